@@ -1,0 +1,85 @@
+// The TLS presentation language codec of RFC 9420 §2.1, with its variable-length integers.
+// Every decoder is total: a bad length, a non-minimal varint or a short read is an error.
+#pragma once
+
+#include "util/bytes.h"
+#include "util/result.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tw::codec {
+
+// Largest length a varint can carry (2^30 - 1).
+inline constexpr std::uint64_t kMaxVarint = (1u << 30) - 1;
+
+class Writer {
+  public:
+    void u8(std::uint8_t value);
+    void u16(std::uint16_t value);
+    void u32(std::uint32_t value);
+    void u64(std::uint64_t value);
+    void varint(std::uint64_t value); // value must be <= kMaxVarint
+    void raw(ByteView bytes);
+    // opaque data<V>: varint length, then the bytes.
+    void opaque(ByteView bytes);
+    // A vector<V> whose items `write_items` writes into this writer: the varint length prefix is
+    // filled in afterwards.
+    template <class F> void vector(F&& write_items) {
+        Writer inner;
+        write_items(inner);
+        opaque(inner.bytes());
+    }
+    // optional<T>: presence byte, then the value written by `write_value` when present.
+    template <class F> void optional(bool present, F&& write_value) {
+        u8(present ? 1 : 0);
+        if (present)
+            write_value(*this);
+    }
+
+    const Bytes& bytes() const { return out_; }
+    Bytes take() { return std::move(out_); }
+
+  private:
+    Bytes out_;
+};
+
+class Reader {
+  public:
+    explicit Reader(ByteView input) : input_(input) {}
+
+    Result<std::uint8_t> u8();
+    Result<std::uint16_t> u16();
+    Result<std::uint32_t> u32();
+    Result<std::uint64_t> u64();
+    Result<std::uint64_t> varint(); // minimal encoding only
+    Result<Bytes> raw(std::size_t length);
+    Result<Bytes> opaque();
+    // The contents of a vector<V> as a reader of its own.
+    Result<Reader> vector();
+    // optional<T>: the presence byte must be 0 or 1.
+    Result<bool> presence();
+
+    bool empty() const { return input_.empty(); }
+    std::size_t remaining() const { return input_.size(); }
+    // Fails with a trailing-bytes error unless the whole input was read.
+    Result<void> finish() const;
+
+  private:
+    Result<ByteView> take(std::size_t length);
+    ByteView input_;
+};
+
+// Decodes a whole value with `read` and requires that nothing follows it.
+template <class T, class F> Result<T> decode_all(ByteView input, F&& read) {
+    Reader reader(input);
+    auto value = read(reader);
+    if (!value)
+        return std::unexpected(value.error());
+    auto end = reader.finish();
+    if (!end)
+        return std::unexpected(end.error());
+    return value;
+}
+
+} // namespace tw::codec

@@ -1,0 +1,31 @@
+// Byte strings and views.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tw {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+inline ByteView as_bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+inline Bytes concat(std::initializer_list<ByteView> parts) {
+    Bytes out;
+    for (ByteView part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// Compares in time independent of the contents (for MACs and tags).
+bool equal_constant_time(ByteView a, ByteView b);
+
+// Overwrites a secret before its memory is released.
+void wipe(Bytes& secret);
+
+} // namespace tw
