@@ -1,0 +1,33 @@
+# A development certificate authority and a server certificate for localhost / 127.0.0.1, made at
+# build time in the build tree. The local service serves TLS with the server certificate; only
+# development and test builds of the shell trust the authority (compiled in; a release build
+# leaves it out).
+find_program(VELMOR_OPENSSL openssl REQUIRED)
+
+set(devca_dir "${CMAKE_BINARY_DIR}/devca")
+file(MAKE_DIRECTORY "${devca_dir}")
+file(WRITE "${devca_dir}/server.ext"
+    "basicConstraints=critical,CA:FALSE\n"
+    "keyUsage=critical,digitalSignature,keyEncipherment\n"
+    "extendedKeyUsage=serverAuth\n"
+    "subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+
+set(VELMOR_DEV_CA_CERT "${devca_dir}/ca.pem" CACHE INTERNAL "Development CA certificate (PEM)")
+set(VELMOR_DEV_SERVER_CERT "${devca_dir}/server.pem" CACHE INTERNAL "Server certificate for localhost (PEM)")
+set(VELMOR_DEV_SERVER_KEY "${devca_dir}/server.key" CACHE INTERNAL "Key of the server certificate (PEM)")
+
+add_custom_command(
+    OUTPUT "${VELMOR_DEV_CA_CERT}" "${VELMOR_DEV_SERVER_CERT}" "${VELMOR_DEV_SERVER_KEY}"
+    COMMAND "${VELMOR_OPENSSL}" req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes
+            -keyout ca.key -out ca.pem -days 3650 -subj "/CN=Velmor Development CA"
+            -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+    COMMAND "${VELMOR_OPENSSL}" req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes
+            -keyout server.key -out server.csr -subj "/CN=localhost"
+    COMMAND "${VELMOR_OPENSSL}" x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial
+            -days 825 -extfile server.ext -out server.pem
+    COMMAND chmod 0600 ca.key server.key
+    WORKING_DIRECTORY "${devca_dir}"
+    DEPENDS "${CMAKE_CURRENT_LIST_FILE}"
+    COMMENT "Making the development CA and the localhost server certificate"
+    VERBATIM)
+add_custom_target(devca ALL DEPENDS "${VELMOR_DEV_CA_CERT}" "${VELMOR_DEV_SERVER_CERT}" "${VELMOR_DEV_SERVER_KEY}")
