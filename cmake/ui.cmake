@@ -1,0 +1,45 @@
+# The web client: `ui` builds the pages with Vite into the build tree (VELMOR_UI_DIST), with the
+# messaging core module under /wasm/ when the core is built, and registers the web tests.
+# The npm packages come from scripts/setup.sh (npm ci of ui/package-lock.json).
+
+find_program(VELMOR_NPM npm REQUIRED)
+
+set(ui_dir "${CMAKE_SOURCE_DIR}/ui")
+set(VELMOR_UI_DIST "${CMAKE_BINARY_DIR}/ui-dist" CACHE INTERNAL "The built web client's pages")
+set(ui_stamp "${CMAKE_BINARY_DIR}/ui-dist.stamp")
+set(VELMOR_UI_STAMP "${ui_stamp}" CACHE INTERNAL "Touched after every build of the web client")
+
+file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS
+    "${ui_dir}/src/*" "${ui_dir}/public/*" "${ui_dir}/build-tools/*")
+file(GLOB ui_pages CONFIGURE_DEPENDS "${ui_dir}/*.html" "${ui_dir}/*/index.html")
+list(APPEND ui_sources ${ui_pages}
+    "${ui_dir}/package-lock.json" "${ui_dir}/tsconfig.json" "${ui_dir}/vite.config.ts")
+
+set(ui_env
+    "VELMOR_UI_OUT_DIR=${VELMOR_UI_DIST}"
+    "VELMOR_API_BASE=${VELMOR_API_BASE}"
+    "VELMOR_WEB_HOST=${VELMOR_WEB_HOST}")
+set(ui_depends ${ui_sources})
+if(TARGET core_wasm AND DEFINED VELMOR_CORE_WASM_FILE)
+    list(APPEND ui_env
+        "VELMOR_CORE_WASM_FILE=${VELMOR_CORE_WASM_FILE}"
+        "VELMOR_CORE_WASM_SHA256=${VELMOR_CORE_WASM_SHA256}")
+    list(APPEND ui_depends core_wasm "${VELMOR_CORE_WASM_FILE}")
+    message(STATUS "Web client: ships the messaging core module ${VELMOR_CORE_WASM_FILE}")
+else()
+    message(STATUS "Web client: built without the messaging core module (no core_wasm target)")
+endif()
+
+add_custom_command(
+    OUTPUT "${ui_stamp}"
+    COMMAND ${CMAKE_COMMAND} -E env ${ui_env} "${VELMOR_NPM}" run --silent build
+    COMMAND ${CMAKE_COMMAND} -E touch "${ui_stamp}"
+    WORKING_DIRECTORY "${ui_dir}"
+    DEPENDS ${ui_depends}
+    COMMENT "Building the web client into ${VELMOR_UI_DIST}"
+    VERBATIM USES_TERMINAL)
+add_custom_target(ui ALL DEPENDS "${ui_stamp}")
+
+if(BUILD_TESTING)
+    add_test(NAME ui_unit COMMAND "${VELMOR_NPM}" run --silent test WORKING_DIRECTORY "${ui_dir}")
+endif()

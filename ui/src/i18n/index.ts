@@ -1,0 +1,4 @@
+export { currentLanguage, setLanguage, type Language } from "./language";
+export { fillPlaceholders, type PlaceholderValues } from "./placeholders";
+export { plural, translate } from "./translate";
+export { TEXTS } from "./texts";

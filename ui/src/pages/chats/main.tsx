@@ -1,0 +1,4 @@
+import { mountPage } from "../../layout/mountPage";
+import { Home } from "./Home";
+
+mountPage(<Home />);

@@ -1,0 +1,4 @@
+import { mountPage } from "../../layout/mountPage";
+import { NotFoundPage } from "./NotFoundPage";
+
+mountPage(<NotFoundPage />);

@@ -1,0 +1,4 @@
+import { mountPage } from "../../layout/mountPage";
+import { QrApprove } from "./QrApprove";
+
+mountPage(<QrApprove />);

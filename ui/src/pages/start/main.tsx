@@ -1,0 +1,4 @@
+import { mountPage } from "../../layout/mountPage";
+import { StartPage } from "./StartPage";
+
+mountPage(<StartPage />);
