@@ -1,0 +1,99 @@
+// Request and response plumbing shared by the resources: JSON bodies, the error body, routing.
+import type { IncomingMessage, ServerResponse } from "node:http";
+import type { components } from "../../docs/api/schema.d.ts";
+
+export type ErrorBody = components["schemas"]["ErrorBody"];
+
+const MAX_BODY_BYTES = 1 << 20;
+
+/** A failure answered with the service's error body. */
+export class ServiceError extends Error {
+  constructor(
+    readonly status: number,
+    readonly code: string,
+    message: string,
+    readonly extra: { remaining?: number; retryAfter?: number } = {},
+  ) {
+    super(message);
+  }
+}
+
+export const unauthorized = () => new ServiceError(401, "unauthorized", "Your session has ended. Please sign in again.");
+export const badRequest = (message: string) => new ServiceError(400, "bad_request", message);
+
+export interface Request {
+  method: string;
+  path: string;
+  query: URLSearchParams;
+  headers: IncomingMessage["headers"];
+  /** The parsed JSON body; undefined when the request has none. */
+  body: unknown;
+}
+
+export type Reply = { status: number; body?: unknown; headers?: Record<string, string> };
+export type Handler = (request: Request) => Reply | Promise<Reply>;
+
+export const ok = (body: unknown): Reply => ({ status: 200, body });
+export const noContent = (): Reply => ({ status: 204 });
+
+/** Routes by method and exact path. */
+export class Router {
+  private routes = new Map<string, Handler>();
+
+  add(method: string, path: string, handler: Handler): this {
+    this.routes.set(`${method} ${path}`, handler);
+    return this;
+  }
+
+  find(method: string, path: string): Handler | undefined {
+    return this.routes.get(`${method} ${path}`);
+  }
+
+  hasPath(path: string): boolean {
+    for (const key of this.routes.keys()) if (key.slice(key.indexOf(" ") + 1) === path) return true;
+    return false;
+  }
+}
+
+export async function readBody(request: IncomingMessage): Promise<unknown> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of request) {
+    size += (chunk as Buffer).length;
+    if (size > MAX_BODY_BYTES) throw new ServiceError(413, "too_large", "The request is too large.");
+    chunks.push(chunk as Buffer);
+  }
+  if (size === 0) return undefined;
+  try {
+    return JSON.parse(Buffer.concat(chunks).toString("utf8"));
+  } catch {
+    throw badRequest("The request body is not valid JSON.");
+  }
+}
+
+export function errorReply(error: ServiceError): Reply {
+  const body: ErrorBody = { error: { code: error.code, message: error.message } };
+  if (error.extra.remaining !== undefined) body.error.remaining = error.extra.remaining;
+  const headers: Record<string, string> = {};
+  if (error.extra.retryAfter !== undefined) headers["Retry-After"] = String(error.extra.retryAfter);
+  return { status: error.status, body, headers };
+}
+
+export function send(response: ServerResponse, reply: Reply): void {
+  const headers: Record<string, string> = { "Cache-Control": "no-store", ...reply.headers };
+  if (reply.body === undefined) {
+    response.writeHead(reply.status, headers).end();
+    return;
+  }
+  const raw = typeof reply.body === "string" || Buffer.isBuffer(reply.body);
+  const text = raw ? (reply.body as string | Buffer) : JSON.stringify(reply.body);
+  headers["Content-Type"] ??= "application/json";
+  response.writeHead(reply.status, headers).end(text);
+}
+
+/** A JSON object body, or a 400. */
+export function objectBody(request: Request): Record<string, unknown> {
+  const body = request.body;
+  if (typeof body !== "object" || body === null || Array.isArray(body)) throw badRequest("A JSON object is expected.");
+  return body as Record<string, unknown>;
+}

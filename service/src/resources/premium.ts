@@ -1,0 +1,58 @@
+// "/v1/premium": the account's limits and badge settings.
+import { authenticate } from "../auth.ts";
+import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
+import { ACCOUNT_LIMITS, type BadgeSettings, type Store } from "../store.ts";
+
+const MAX_OWN_LABEL = 20;
+
+function parseBadgeSettings(body: Record<string, unknown>): BadgeSettings {
+  const settings: BadgeSettings = {};
+  const text = (key: string) => {
+    const value = body[key];
+    if (value === undefined || value === null) return undefined;
+    if (typeof value !== "string") throw badRequest(`${key} must be a text.`);
+    return value;
+  };
+  const flag = (key: string) => {
+    const value = body[key];
+    if (value === undefined || value === null) return undefined;
+    if (typeof value !== "boolean") throw badRequest(`${key} must be true or false.`);
+    return value;
+  };
+  const emojiStatus = text("emojiStatus");
+  const colour = text("colour");
+  const ownLabel = text("ownLabel");
+  const glow = flag("glow");
+  const starHidden = flag("starHidden");
+  if (ownLabel !== undefined && [...ownLabel].length > MAX_OWN_LABEL) throw badRequest("The label is too long.");
+  if (emojiStatus !== undefined) settings.emojiStatus = emojiStatus;
+  if (glow !== undefined) settings.glow = glow;
+  if (starHidden !== undefined) settings.starHidden = starHidden;
+  if (colour !== undefined) settings.colour = colour;
+  if (ownLabel !== undefined) settings.ownLabel = ownLabel;
+  return settings;
+}
+
+/** The badge record others see: the settings that show, without the hidden star. */
+function badgeRecord(settings: BadgeSettings): Record<string, unknown> {
+  const record: Record<string, unknown> = { star: !settings.starHidden };
+  if (settings.emojiStatus) record.emojiStatus = settings.emojiStatus;
+  if (settings.glow) record.glow = true;
+  if (settings.ownLabel) record.label = settings.ownLabel;
+  if (settings.colour) record.colour = settings.colour;
+  return record;
+}
+
+export function addPremiumRoutes(router: Router, store: Store): void {
+  router.add("GET", "/v1/premium", (request) => {
+    const { account } = authenticate(request, store);
+    const mine = store.badges.get(account.id) ?? {};
+    return ok({ values: ACCOUNT_LIMITS, mine, badges: badgeRecord(mine) });
+  });
+
+  router.add("PUT", "/v1/premium/me", (request) => {
+    const { account } = authenticate(request, store);
+    store.badges.set(account.id, parseBadgeSettings(objectBody(request)));
+    return noContent();
+  });
+}

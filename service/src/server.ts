@@ -1,0 +1,104 @@
+// The local service: the API under "/v1/", the test controls when asked for, and the built pages.
+import { createServer as createHttpServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
+import { createServer as createHttpsServer } from "node:https";
+import type { AddressInfo } from "node:net";
+import { Clock } from "./clock.ts";
+import { errorReply, readBody, send, ServiceError, Router, type Reply, type Request } from "./http.ts";
+import type { Pages } from "./pages.ts";
+import { addAccountRoutes } from "./resources/accounts.ts";
+import { addAuthRoutes } from "./resources/auth.ts";
+import { addPremiumRoutes } from "./resources/premium.ts";
+import { addPrivacyRoutes } from "./resources/privacy.ts";
+import { Store } from "./store.ts";
+import { addTestControls } from "./testing/controls.ts";
+import { Faults } from "./testing/faults.ts";
+import { RequestLog } from "./testing/request-log.ts";
+
+export interface ServiceOptions {
+  host: string;
+  port: number;
+  /** PEM certificate chain and key; without them the service speaks plain HTTP (unit tests only). */
+  tls?: { cert: string; key: string };
+  /** Enables "/test/..." (reset, time travel, fault injection, ...). */
+  testControls: boolean;
+  pages?: Pages;
+}
+
+export interface RunningService {
+  url: string;
+  close(): Promise<void>;
+}
+
+const notFound = () => new ServiceError(404, "not_found", "Not found.");
+const notAllowed = () => new ServiceError(405, "method_not_allowed", "Method not allowed.");
+
+export async function startService(options: ServiceOptions): Promise<RunningService> {
+  const clock = new Clock();
+  const store = new Store(clock);
+  const faults = new Faults();
+  const log = new RequestLog();
+  const api = new Router();
+  addAuthRoutes(api, store);
+  addAccountRoutes(api, store);
+  addPrivacyRoutes(api, store);
+  addPremiumRoutes(api, store);
+  const controls = new Router();
+  if (options.testControls) addTestControls(controls, { store, clock, faults, log });
+
+  async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
+    const url = new URL(incoming.url ?? "/", "http://service.invalid");
+    const method = incoming.method ?? "GET";
+    const path = url.pathname;
+    const isApi = path.startsWith("/v1/");
+    if (isApi) {
+      log.add({
+        method,
+        path,
+        authorized: incoming.headers.authorization !== undefined,
+        persona: (incoming.headers["x-persona"] as string | undefined) ?? null,
+      });
+      const fault = faults.take(method, path);
+      if (fault?.drop) {
+        response.destroy();
+        return undefined;
+      }
+      if (fault) return fault.reply;
+    }
+    const router = isApi ? api : path.startsWith("/test/") ? controls : undefined;
+    if (router) {
+      const handler = router.find(method, path);
+      if (!handler) throw router.hasPath(path) ? notAllowed() : notFound();
+      const request: Request = { method, path, query: url.searchParams, headers: incoming.headers, body: await readBody(incoming) };
+      return handler(request);
+    }
+    if (options.pages && (method === "GET" || method === "HEAD")) return options.pages.serve(path);
+    throw notFound();
+  }
+
+  const handle = (incoming: IncomingMessage, response: ServerResponse) => {
+    route(incoming, response).then(
+      (reply) => reply && send(response, reply),
+      (error: unknown) => {
+        if (error instanceof ServiceError) return send(response, errorReply(error));
+        console.error("local service: request failed:", error);
+        send(response, errorReply(new ServiceError(500, "internal", "Something went wrong. Please try again.")));
+      },
+    );
+  };
+
+  const server: Server = options.tls ? createHttpsServer(options.tls, handle) : createHttpServer(handle);
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(options.port, options.host, () => resolve());
+  });
+  const address = server.address() as AddressInfo;
+  const host = address.family === "IPv6" ? `[${address.address}]` : address.address;
+  return {
+    url: `${options.tls ? "https" : "http"}://${host}:${address.port}`,
+    close: () =>
+      new Promise<void>((resolve, reject) => {
+        server.closeAllConnections();
+        server.close((error) => (error ? reject(error) : resolve()));
+      }),
+  };
+}

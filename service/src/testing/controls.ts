@@ -1,0 +1,58 @@
+// "/test/...": controls that exist only in the test service: reset, time travel, fault injection,
+// accounts with a session (until the sign-in flows exist), session revocation and the request log.
+import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
+import type { Clock } from "../clock.ts";
+import type { Store } from "../store.ts";
+import { parseFault, type Faults } from "./faults.ts";
+import type { RequestLog } from "./request-log.ts";
+
+const USERNAME = /^[A-Za-z0-9_]{3,32}$/;
+
+export interface TestState {
+  store: Store;
+  clock: Clock;
+  faults: Faults;
+  log: RequestLog;
+}
+
+export function addTestControls(router: Router, { store, clock, faults, log }: TestState): void {
+  router.add("POST", "/test/reset", () => {
+    store.clear();
+    clock.reset();
+    faults.clear();
+    log.clear();
+    return noContent();
+  });
+
+  router.add("POST", "/test/clock", (request) => {
+    const seconds = objectBody(request).advanceSeconds;
+    if (typeof seconds !== "number" || !Number.isFinite(seconds) || seconds < 0) throw badRequest("advanceSeconds >= 0");
+    clock.advance(seconds);
+    return ok({ now: clock.now() });
+  });
+
+  router.add("POST", "/test/faults", (request) => {
+    faults.add(parseFault(objectBody(request)));
+    return noContent();
+  });
+
+  router.add("DELETE", "/test/faults", () => {
+    faults.clear();
+    return noContent();
+  });
+
+  router.add("POST", "/test/accounts", (request) => {
+    const username = objectBody(request).username;
+    if (typeof username !== "string" || !USERNAME.test(username)) throw badRequest("Bad user name.");
+    const user = store.createAccount(username);
+    return ok({ user, session: store.openSession(user.id) });
+  });
+
+  router.add("POST", "/test/sessions/revoke", (request) => {
+    const userId = objectBody(request).userId;
+    if (typeof userId !== "string") throw badRequest("A user id is required.");
+    return ok({ ended: store.revokeSessions(userId) });
+  });
+
+  router.add("GET", "/test/requests", () => ok(log.entries()));
+}
