@@ -19,8 +19,9 @@ export XDG_CACHE_HOME=$base/home/.cache XDG_RUNTIME_DIR=$base/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 0700 "$XDG_RUNTIME_DIR"
 
-# An unlocked login keyring with an empty password serves the Secret Service on this bus.
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)"
+# An unlocked login keyring serves the Secret Service on this bus. An empty password makes no
+# keyring at all, so the session's throwaway keyring gets a fixed one.
+eval "$(printf 'velmor-session' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)"
 eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)"
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
 

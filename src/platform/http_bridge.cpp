@@ -1,0 +1,471 @@
+#include "http_bridge.h"
+
+#include "app.h"
+#include "cookie_file.h"
+#include "http_bridge_common.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace velmor::platform {
+namespace {
+
+constexpr int kMaxRedirects = 20;
+constexpr gsize kBodyChunkBytes = 64 * 1024;
+constexpr const char* kCancelled = "Request cancelled";
+
+bool is_redirect(guint status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool same_origin(GUri* a, GUri* b) {
+    auto effective_port = [](GUri* uri) {
+        int port = g_uri_get_port(uri);
+        if (port > 0)
+            return port;
+        return g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
+    };
+    return g_ascii_strcasecmp(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 &&
+           g_ascii_strcasecmp(g_uri_get_host(a), g_uri_get_host(b)) == 0 &&
+           effective_port(a) == effective_port(b);
+}
+
+std::string uri_text(GUri* uri) {
+    gchar* text = g_uri_to_string(uri);
+    std::string out(text);
+    g_free(text);
+    return out;
+}
+
+bool is_cancellation(const GError* error) {
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+// Keeps the object alive until an async callback has run.
+template <class T> struct Holder { std::shared_ptr<T> object; };
+
+} // namespace
+
+struct HttpBridge::Session {
+    GObjectPtr<SoupSession> soup;
+    TlsTrust trust;
+    ResourceTable* resources = nullptr;
+};
+
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A response body being read by the page.
+class FetchBody final : public Resource, public std::enable_shared_from_this<FetchBody> {
+  public:
+    FetchBody(std::shared_ptr<HttpBridge::Session> session, GObjectPtr<SoupMessage> message,
+              GObjectPtr<GInputStream> stream)
+        : session_(std::move(session)), message_(std::move(message)), stream_(std::move(stream)),
+          cancellable_(g_cancellable_new()) {}
+
+    void set_id(ResourceId id) { id_ = id; }
+
+    void read(Reply reply) {
+        if (reading_) {
+            reply.reject("a read of this body is already in progress");
+            return;
+        }
+        reading_ = true;
+        pending_ = std::move(reply);
+        g_input_stream_read_bytes_async(stream_.get(), kBodyChunkBytes, G_PRIORITY_DEFAULT,
+                                        cancellable_.get(), &FetchBody::on_read,
+                                        new Holder<FetchBody>{shared_from_this()});
+    }
+
+    void close() override { g_cancellable_cancel(cancellable_.get()); }
+
+  private:
+    static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Holder<FetchBody>> holder(static_cast<Holder<FetchBody>*>(data));
+        FetchBody& self = *holder->object;
+        GError* error = nullptr;
+        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+        self.reading_ = false;
+        Reply reply = std::move(*self.pending_);
+        self.pending_.reset();
+        if (!bytes) {
+            reply.reject(is_cancellation(error) ? (g_error_free(error), std::string(kCancelled))
+                                                : take_error_text(error));
+            self.session_->resources->close(self.id_);
+            return;
+        }
+        gsize size = 0;
+        auto* data_ptr = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+        Bytes chunk(data_ptr, data_ptr + size);
+        g_bytes_unref(bytes);
+        if (size == 0) {
+            // The body is freed on its last read.
+            self.session_->resources->close(self.id_);
+            reply.resolve_binary({}, true);
+            return;
+        }
+        reply.resolve_binary(std::move(chunk), false);
+    }
+
+    std::shared_ptr<HttpBridge::Session> session_;
+    GObjectPtr<SoupMessage> message_;
+    GObjectPtr<GInputStream> stream_;
+    GObjectPtr<GCancellable> cancellable_;
+    ResourceId id_ = 0;
+    bool reading_ = false;
+    std::optional<Reply> pending_;
+};
+
+// One request from the page: sent at once, redirects followed here hop by hop.
+class FetchRequest final : public Resource, public std::enable_shared_from_this<FetchRequest> {
+  public:
+    FetchRequest(std::shared_ptr<HttpBridge::Session> session, const IpcCall& call, GUriPtr uri,
+                 std::string method, Headers headers)
+        : session_(std::move(session)), document_(call.document), method_(std::move(method)),
+          headers_(std::move(headers)), body_(call.body), origin_(std::move(uri)),
+          current_(nullptr, g_uri_unref), cancellable_(g_cancellable_new()) {
+        scope_call_.command = call.command;
+        scope_call_.scope = call.scope;
+        current_.reset(g_uri_ref(origin_.get()));
+    }
+
+    ~FetchRequest() override {
+        if (timeout_)
+            g_source_remove(timeout_);
+    }
+
+    void set_id(ResourceId id) { id_ = id; }
+
+    void start(std::optional<guint> timeout_ms) {
+        if (timeout_ms)
+            timeout_ = g_timeout_add(*timeout_ms, &FetchRequest::on_timeout, this);
+        send_hop();
+    }
+
+    // fetch_send: answered with the response head once it is known.
+    void await_response(Reply reply) {
+        if (pending_send_) {
+            reply.reject("this request is already being awaited");
+            return;
+        }
+        pending_send_ = std::move(reply);
+        if (state_ != State::Running)
+            answer_send();
+    }
+
+    void cancel() {
+        if (state_ == State::Running || state_ == State::Done) {
+            state_ = State::Cancelled;
+            error_ = kCancelled;
+            response_stream_.reset();
+            g_cancellable_cancel(cancellable_.get());
+        }
+        if (pending_send_)
+            answer_send();
+    }
+
+    void close() override {
+        if (state_ == State::Running)
+            g_cancellable_cancel(cancellable_.get());
+        state_ = State::Cancelled;
+    }
+
+  private:
+    enum class State { Running, Done, Failed, Cancelled };
+
+    void send_hop() {
+        message_.reset(soup_message_new_from_uri(method_.c_str(), current_.get()));
+        soup_message_add_flags(message_.get(), SOUP_MESSAGE_NO_REDIRECT);
+        SoupMessageHeaders* request_headers = soup_message_get_request_headers(message_.get());
+        for (const auto& [name, value] : headers_)
+            soup_message_headers_append(request_headers, name.c_str(), value.c_str());
+        if (!body_.empty()) {
+            GBytes* bytes = g_bytes_new(body_.data(), body_.size());
+            soup_message_set_request_body_from_bytes(message_.get(), nullptr, bytes);
+            g_bytes_unref(bytes);
+        }
+        session_->trust.watch(message_.get());
+        soup_session_send_async(session_->soup.get(), message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
+                                &FetchRequest::on_sent, new Holder<FetchRequest>{shared_from_this()});
+    }
+
+    static void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Holder<FetchRequest>> holder(static_cast<Holder<FetchRequest>*>(data));
+        FetchRequest& self = *holder->object;
+        GError* error = nullptr;
+        GObjectPtr<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, &error));
+        if (self.state_ != State::Running) {
+            if (error)
+                g_error_free(error);
+            return;
+        }
+        if (!stream) {
+            self.fail(take_error_text(error));
+            return;
+        }
+        guint status = soup_message_get_status(self.message_.get());
+        const char* location =
+            soup_message_headers_get_one(soup_message_get_response_headers(self.message_.get()), "Location");
+        if (is_redirect(status) && location) {
+            self.follow(status, location);
+            return;
+        }
+        self.state_ = State::Done;
+        self.response_stream_ = std::move(stream);
+        self.clear_timeout();
+        if (self.pending_send_)
+            self.answer_send();
+    }
+
+    // Every hop is admitted like the first URL and must stay on its origin, so the page's
+    // credentials never reach another host.
+    void follow(guint status, const char* location) {
+        GError* error = nullptr;
+        GUriPtr next(g_uri_parse_relative(current_.get(), location,
+                                          static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error),
+                     g_uri_unref);
+        if (!next) {
+            fail(take_error_text(error));
+            return;
+        }
+        std::string next_text = uri_text(next.get());
+        if (++hops_ > kMaxRedirects) {
+            fail("too many redirects");
+            return;
+        }
+        auto admitted = admit_url(scope_call_, next_text);
+        if (!admitted) {
+            fail(admitted.error());
+            return;
+        }
+        if (!same_origin(origin_.get(), next.get())) {
+            fail("redirect to another origin refused: " + next_text);
+            return;
+        }
+        bool to_get =
+            (status == 303 && method_ != "HEAD") || ((status == 301 || status == 302) && method_ == "POST");
+        if (to_get) {
+            method_ = "GET";
+            body_.clear();
+            std::erase_if(headers_, [](const auto& header) {
+                return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0 ||
+                       g_ascii_strcasecmp(header.first.c_str(), "Content-Length") == 0;
+            });
+        }
+        current_ = std::move(next);
+        send_hop();
+    }
+
+    void fail(std::string text) {
+        state_ = State::Failed;
+        error_ = std::move(text);
+        clear_timeout();
+        if (pending_send_)
+            answer_send();
+    }
+
+    void clear_timeout() {
+        if (timeout_)
+            g_source_remove(timeout_);
+        timeout_ = 0;
+    }
+
+    static gboolean on_timeout(gpointer data) {
+        auto& self = *static_cast<FetchRequest*>(data);
+        self.timeout_ = 0;
+        if (self.state_ == State::Running) {
+            self.fail("connection timed out");
+            g_cancellable_cancel(self.cancellable_.get());
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    void answer_send() {
+        Reply reply = std::move(*pending_send_);
+        pending_send_.reset();
+        auto keep = shared_from_this();
+        session_->resources->take(id_);
+        if (state_ != State::Done) {
+            reply.reject(error_);
+            return;
+        }
+        Json headers = Json::array();
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, soup_message_get_response_headers(message_.get()));
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &name, &value))
+            headers.push_back(Json::array({name, value}));
+        const char* reason = soup_message_get_reason_phrase(message_.get());
+        Json head = {{"status", soup_message_get_status(message_.get())},
+                     {"statusText", reason ? reason : ""},
+                     {"url", uri_text(current_.get())},
+                     {"headers", std::move(headers)}};
+        auto body = std::make_shared<FetchBody>(
+            session_, GObjectPtr<SoupMessage>(g_object_ref(message_.get())), std::move(response_stream_));
+        ResourceId body_id = session_->resources->add(document_, body);
+        body->set_id(body_id);
+        head["rid"] = body_id;
+        reply.resolve(std::move(head));
+    }
+
+    std::shared_ptr<HttpBridge::Session> session_;
+    DocumentId document_;
+    IpcCall scope_call_;
+    std::string method_;
+    Headers headers_;
+    Bytes body_;
+    GUriPtr origin_;
+    GUriPtr current_;
+    GObjectPtr<GCancellable> cancellable_;
+    GObjectPtr<SoupMessage> message_;
+    GObjectPtr<GInputStream> response_stream_;
+    ResourceId id_ = 0;
+    int hops_ = 0;
+    guint timeout_ = 0;
+    State state_ = State::Running;
+    std::string error_;
+    std::optional<Reply> pending_send_;
+};
+
+bool is_token(const std::string& text) {
+    static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
+    if (text.empty())
+        return false;
+    for (unsigned char c : text)
+        if (c <= 0x20 || c >= 0x7f || separators.find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+struct FetchConfig {
+    std::string method;
+    std::string url;
+    Headers headers;
+    std::optional<guint> connect_timeout_ms;
+};
+
+std::expected<FetchConfig, std::string> read_fetch_config(const IpcCall& call) {
+    auto config = required_arg<Json>(call, "clientConfig");
+    if (!config)
+        return std::unexpected(config.error());
+    auto bad = [&](const std::string& text) {
+        return std::unexpected(invalid_args(call.command, "clientConfig", text));
+    };
+    if (!config->is_object())
+        return bad("expected an object");
+    FetchConfig out;
+    auto method = config->find("method");
+    auto url = config->find("url");
+    if (method == config->end() || !method->is_string())
+        return bad("`method` must be a text");
+    if (url == config->end() || !url->is_string())
+        return bad("`url` must be a text");
+    out.method = method->get<std::string>();
+    out.url = url->get<std::string>();
+    if (!is_token(out.method))
+        return bad("`method` is not an HTTP method");
+    if (auto headers = config->find("headers"); headers != config->end() && !headers->is_null()) {
+        if (!headers->is_array())
+            return bad("`headers` must be a list of [name, value] pairs");
+        for (const auto& pair : *headers) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                return bad("`headers` must be a list of [name, value] pairs");
+            std::string name = pair[0].get<std::string>();
+            std::string value = pair[1].get<std::string>();
+            if (!is_token(name) || value.find_first_of("\r\n") != std::string::npos)
+                return bad("bad header " + name);
+            out.headers.emplace_back(std::move(name), std::move(value));
+        }
+    }
+    if (auto timeout = config->find("connectTimeout"); timeout != config->end() && !timeout->is_null()) {
+        if (!timeout->is_number_unsigned())
+            return bad("`connectTimeout` must be a count of milliseconds");
+        out.connect_timeout_ms = timeout->get<guint>();
+    }
+    return out;
+}
+
+} // namespace
+
+HttpBridge::HttpBridge(Options options) : options_(std::move(options)) {}
+HttpBridge::~HttpBridge() = default;
+
+std::expected<void, std::string> HttpBridge::initialize(App& app) {
+    return attach(app.resources());
+}
+
+std::expected<void, std::string> HttpBridge::attach(ResourceTable& resources) {
+    auto trust = TlsTrust::create(options_.extra_ca_pem);
+    if (!trust)
+        return std::unexpected(trust.error());
+    auto jar = open_cookie_file(options_.cookie_file);
+    if (!jar)
+        return std::unexpected(jar.error());
+    session_ = std::make_shared<Session>(
+        Session{GObjectPtr<SoupSession>(soup_session_new()), std::move(*trust), &resources});
+    soup_session_add_feature(session_->soup.get(), SOUP_SESSION_FEATURE(*jar));
+    g_object_unref(*jar);
+    resources_ = &resources;
+    return {};
+}
+
+bool HttpBridge::handle(const std::string& command, IpcCall& call, Reply& reply) {
+    auto rid = [&]() { return required_arg<std::uint32_t>(call, "rid"); };
+    if (command == "fetch") {
+        auto config = read_fetch_config(call);
+        if (!config) {
+            reply.reject(config.error());
+            return true;
+        }
+        auto uri = admit_url(call, config->url);
+        if (!uri) {
+            reply.reject(uri.error());
+            return true;
+        }
+        auto request = std::make_shared<FetchRequest>(session_, call, std::move(*uri), config->method,
+                                                      std::move(config->headers));
+        ResourceId id = resources_->add(call.document, request);
+        request->set_id(id);
+        request->start(config->connect_timeout_ms);
+        reply.resolve(id);
+        return true;
+    }
+    if (command == "fetch_send" || command == "fetch_cancel" || command == "fetch_read_body" ||
+        command == "fetch_cancel_body") {
+        auto id = rid();
+        if (!id) {
+            reply.reject(id.error());
+            return true;
+        }
+        if (command == "fetch_cancel_body") {
+            resources_->close(*id);
+            reply.resolve(nullptr);
+            return true;
+        }
+        if (command == "fetch_read_body") {
+            if (auto body = resources_->get_as<FetchBody>(*id))
+                body->read(std::move(reply));
+            else
+                reply.reject("no response body with rid " + std::to_string(*id));
+            return true;
+        }
+        auto request = resources_->get_as<FetchRequest>(*id);
+        if (command == "fetch_cancel") {
+            if (request)
+                request->cancel();
+            reply.resolve(nullptr);
+            return true;
+        }
+        if (request)
+            request->await_response(std::move(reply));
+        else
+            reply.reject("no request with rid " + std::to_string(*id));
+        return true;
+    }
+    return false;
+}
+
+} // namespace velmor::platform

@@ -1,0 +1,44 @@
+// What the HTTP and WebSocket bridges share: owned GObject references and the trust of server
+// certificates (the system's authorities, plus one extra authority when the build carries one).
+#pragma once
+
+#include "ipc.h"
+
+#include <expected>
+#include <libsoup/soup.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmor::platform {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// Takes a GError's message and frees it.
+std::string take_error_text(GError* error);
+
+using GUriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
+
+// Parses a URL the page wants a bridge to reach and admits it only when it has no user-info and
+// the call's scope allows it; the refusal text is the scope's.
+std::expected<GUriPtr, std::string> admit_url(const IpcCall& call, const std::string& url);
+
+class TlsTrust {
+  public:
+    static std::expected<TlsTrust, std::string> create(const std::optional<std::string>& extra_ca_pem);
+
+    // Lets the message accept a certificate that the system rejects but the extra authority issued
+    // for the message's host and port.
+    void watch(SoupMessage* message) const;
+
+  private:
+    std::shared_ptr<GTlsCertificate> extra_ca_;
+};
+
+} // namespace velmor::platform
