@@ -5,6 +5,7 @@
 #include "util/bytes.h"
 #include "util/result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,14 +15,16 @@ inline constexpr std::uint16_t kCipherSuite = 1;
 inline constexpr std::uint16_t kProtocolVersion = 1; // mls10
 
 // ExpandWithLabel(Secret, Label, Context, Length) with "MLS 1.0 " prefixed to Label.
-Result<Bytes> expand_with_label(ByteView secret, std::string_view label, ByteView context, std::uint16_t length);
+Result<Bytes> expand_with_label(ByteView secret, std::string_view label, ByteView context,
+                                std::uint16_t length);
 // DeriveSecret(Secret, Label) = ExpandWithLabel(Secret, Label, "", Nh).
 Result<Bytes> derive_secret(ByteView secret, std::string_view label);
 // RefHash(Label, Value).
 Bytes ref_hash(std::string_view label, ByteView value);
 
 Result<Bytes> sign_with_label(ByteView signature_seed, std::string_view label, ByteView content);
-bool verify_with_label(ByteView signature_public_key, std::string_view label, ByteView content, ByteView signature);
+bool verify_with_label(ByteView signature_public_key, std::string_view label, ByteView content,
+                       ByteView signature);
 
 struct HpkeKeyPair {
     Bytes private_key;
@@ -38,7 +41,8 @@ struct HpkeCiphertext {
 };
 
 // RFC 9180 base mode, single shot.
-Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad, ByteView plaintext);
+Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad,
+                                 ByteView plaintext);
 Result<Bytes> hpke_open(ByteView recipient_private_key, ByteView kem_output, ByteView info, ByteView aad,
                         ByteView ciphertext);
 
@@ -57,5 +61,13 @@ Result<HpkeExport> hpke_export_sender(ByteView recipient_public_key, ByteView in
                                       std::size_t length);
 Result<Bytes> hpke_export_receiver(ByteView recipient_private_key, ByteView kem_output, ByteView info,
                                    ByteView exporter_context, std::size_t length);
+
+// The sender side with a given ephemeral key pair instead of a fresh one: deterministic, for the
+// published HPKE test vectors.
+Result<HpkeCiphertext> hpke_seal_with_ephemeral(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
+                                                ByteView info, ByteView aad, ByteView plaintext);
+Result<HpkeExport> hpke_export_sender_with_ephemeral(const HpkeKeyPair& ephemeral,
+                                                     ByteView recipient_public_key, ByteView info,
+                                                     ByteView exporter_context, std::size_t length);
 
 } // namespace tw::mls

@@ -1,0 +1,183 @@
+#include "crypto/primitives.h"
+
+#include <algorithm>
+#include <array>
+#include <bearssl.h>
+#include <sodium/crypto_sign_ed25519.h>
+
+namespace tw::crypto {
+namespace {
+
+bool all_zero(ByteView bytes) {
+    std::uint8_t any = 0;
+    for (std::uint8_t byte : bytes)
+        any |= byte;
+    return any == 0;
+}
+
+void wipe_array(std::span<std::uint8_t> secret) {
+    volatile std::uint8_t* bytes = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i)
+        bytes[i] = 0;
+}
+
+} // namespace
+
+Bytes sha256(ByteView data) {
+    br_sha256_context context;
+    br_sha256_init(&context);
+    br_sha256_update(&context, data.data(), data.size());
+    Bytes digest(kHashSize);
+    br_sha256_out(&context, digest.data());
+    return digest;
+}
+
+Bytes hmac_sha256(ByteView key, ByteView data) {
+    br_hmac_key_context key_context;
+    br_hmac_key_init(&key_context, &br_sha256_vtable, key.data(), key.size());
+    br_hmac_context context;
+    br_hmac_init(&context, &key_context, 0);
+    br_hmac_update(&context, data.data(), data.size());
+    Bytes mac(kHashSize);
+    br_hmac_out(&context, mac.data());
+    return mac;
+}
+
+Bytes hkdf_extract(ByteView salt, ByteView ikm) {
+    br_hkdf_context context;
+    br_hkdf_init(&context, &br_sha256_vtable, salt.data(), salt.size());
+    br_hkdf_inject(&context, ikm.data(), ikm.size());
+    // The pseudorandom key is the extract step's HMAC output, before br_hkdf_flip turns it into a key.
+    Bytes prk(kHashSize);
+    br_hmac_out(&context.u.hmac_ctx, prk.data());
+    return prk;
+}
+
+Result<Bytes> hkdf_expand(ByteView prk, ByteView info, std::size_t length) {
+    if (length > 255 * kHashSize)
+        return fail("HKDF output too long");
+    // Sets up the context as br_hkdf_flip leaves it, with the given pseudorandom key.
+    br_hkdf_context context;
+    br_hmac_key_init(&context.u.prk_ctx, &br_sha256_vtable, prk.data(), prk.size());
+    context.dig_len = kHashSize;
+    context.ptr = kHashSize;
+    context.chunk_num = 0;
+    Bytes okm(length);
+    br_hkdf_produce(&context, info.data(), info.size(), okm.data(), okm.size());
+    wipe_array(context.buf);
+    return okm;
+}
+
+namespace {
+
+Result<void> start_gcm(br_aes_ct64_ctr_keys& keys, br_gcm_context& gcm, ByteView key, ByteView nonce,
+                       ByteView aad) {
+    if (key.size() != kAeadKeySize)
+        return fail("AES-128-GCM key must be 16 bytes");
+    if (nonce.size() != kAeadNonceSize)
+        return fail("AES-128-GCM nonce must be 12 bytes");
+    br_aes_ct64_ctr_init(&keys, key.data(), key.size());
+    br_gcm_init(&gcm, &keys.vtable, br_ghash_ctmul64);
+    br_gcm_reset(&gcm, nonce.data(), nonce.size());
+    br_gcm_aad_inject(&gcm, aad.data(), aad.size());
+    br_gcm_flip(&gcm);
+    return {};
+}
+
+} // namespace
+
+Result<Bytes> aes128gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plaintext) {
+    br_aes_ct64_ctr_keys keys;
+    br_gcm_context gcm;
+    TW_CHECK(start_gcm(keys, gcm, key, nonce, aad));
+    Bytes sealed(plaintext.begin(), plaintext.end());
+    br_gcm_run(&gcm, 1, sealed.data(), sealed.size());
+    sealed.resize(plaintext.size() + kAeadTagSize);
+    br_gcm_get_tag(&gcm, sealed.data() + plaintext.size());
+    return sealed;
+}
+
+Result<Bytes> aes128gcm_open(ByteView key, ByteView nonce, ByteView aad, ByteView sealed) {
+    if (sealed.size() < kAeadTagSize)
+        return fail("ciphertext shorter than its tag");
+    br_aes_ct64_ctr_keys keys;
+    br_gcm_context gcm;
+    TW_CHECK(start_gcm(keys, gcm, key, nonce, aad));
+    std::size_t length = sealed.size() - kAeadTagSize;
+    Bytes plaintext(sealed.begin(), sealed.begin() + static_cast<std::ptrdiff_t>(length));
+    br_gcm_run(&gcm, 0, plaintext.data(), plaintext.size());
+    if (!br_gcm_check_tag(&gcm, sealed.data() + length)) {
+        wipe(plaintext);
+        return fail("AEAD authentication failed");
+    }
+    return plaintext;
+}
+
+Result<Bytes> x25519(ByteView private_key, ByteView public_key) {
+    if (private_key.size() != kX25519Size || public_key.size() != kX25519Size)
+        return fail("X25519 keys must be 32 bytes");
+    Bytes shared(public_key.begin(), public_key.end());
+    if (!br_ec_c25519_m31.mul(shared.data(), shared.size(), private_key.data(), private_key.size(),
+                              BR_EC_curve25519))
+        return fail("X25519 failed");
+    if (all_zero(shared))
+        return fail("X25519 produced the all-zero shared secret");
+    return shared;
+}
+
+Result<Bytes> x25519_public_key(ByteView private_key) {
+    if (private_key.size() != kX25519Size)
+        return fail("X25519 private key must be 32 bytes");
+    Bytes public_key(kX25519Size);
+    if (br_ec_c25519_m31.mulgen(public_key.data(), private_key.data(), private_key.size(),
+                                BR_EC_curve25519) != kX25519Size)
+        return fail("X25519 failed");
+    return public_key;
+}
+
+namespace {
+
+// libsodium's 64-byte secret key: the seed followed by the public key.
+Result<std::array<std::uint8_t, crypto_sign_ed25519_SECRETKEYBYTES>> ed25519_secret_key(ByteView seed,
+                                                                                        Bytes& public_key) {
+    if (seed.size() != kEd25519SeedSize)
+        return fail("Ed25519 private key must be 32 bytes");
+    std::array<std::uint8_t, crypto_sign_ed25519_SECRETKEYBYTES> secret_key;
+    public_key.assign(kEd25519PublicSize, 0);
+    crypto_sign_ed25519_seed_keypair(public_key.data(), secret_key.data(), seed.data());
+    return secret_key;
+}
+
+} // namespace
+
+Result<Bytes> ed25519_public_key(ByteView seed) {
+    Bytes public_key;
+    auto secret_key = TW_TRY(ed25519_secret_key(seed, public_key));
+    wipe_array(secret_key);
+    return public_key;
+}
+
+Result<Bytes> ed25519_sign(ByteView seed, ByteView message) {
+    Bytes public_key;
+    auto secret_key = TW_TRY(ed25519_secret_key(seed, public_key));
+    Bytes signature(kEd25519SignatureSize);
+    crypto_sign_ed25519_detached(signature.data(), nullptr, message.data(), message.size(),
+                                 secret_key.data());
+    wipe_array(secret_key);
+    return signature;
+}
+
+bool ed25519_verify(ByteView public_key, ByteView message, ByteView signature) {
+    if (public_key.size() != kEd25519PublicSize || signature.size() != kEd25519SignatureSize)
+        return false;
+    return crypto_sign_ed25519_verify_detached(signature.data(), message.data(), message.size(),
+                                               public_key.data()) == 0;
+}
+
+Bytes random_bytes(std::size_t length) {
+    Bytes out(length);
+    random_bytes(out);
+    return out;
+}
+
+} // namespace tw::crypto

@@ -1,0 +1,235 @@
+#include "mls/cipher_suite.h"
+
+#include "codec/tls.h"
+#include "crypto/primitives.h"
+
+#include <string>
+
+namespace tw::mls {
+namespace {
+
+constexpr std::string_view kMlsLabelPrefix = "MLS 1.0 ";
+
+Bytes mls_label(std::string_view label) {
+    Bytes full(kMlsLabelPrefix.begin(), kMlsLabelPrefix.end());
+    full.insert(full.end(), label.begin(), label.end());
+    return full;
+}
+
+// Two labeled byte strings, each as opaque<V>: SignContent, EncryptContext and RefHashInput.
+Bytes labeled_pair(ByteView label, ByteView value) {
+    codec::Writer out;
+    out.opaque(label);
+    out.opaque(value);
+    return out.take();
+}
+
+// RFC 9180 identifiers of the suite: DHKEM(X25519, HKDF-SHA256), HKDF-SHA256, AES-128-GCM.
+constexpr std::uint16_t kKemId = 0x0020;
+constexpr std::uint16_t kKdfId = 0x0001;
+constexpr std::uint16_t kAeadId = 0x0001;
+constexpr std::size_t kSharedSecretSize = 32;
+constexpr std::uint8_t kModeBase = 0x00;
+
+Bytes kem_suite_id() {
+    return {'K', 'E', 'M', kKemId >> 8, kKemId & 0xff};
+}
+
+Bytes hpke_suite_id() {
+    return {'H',           'P',         'K',           'E',          kKemId >> 8,
+            kKemId & 0xff, kKdfId >> 8, kKdfId & 0xff, kAeadId >> 8, kAeadId & 0xff};
+}
+
+Bytes labeled_extract(ByteView suite_id, ByteView salt, std::string_view label, ByteView ikm) {
+    Bytes labeled_ikm = concat({as_bytes("HPKE-v1"), suite_id, as_bytes(label), ikm});
+    Bytes prk = crypto::hkdf_extract(salt, labeled_ikm);
+    wipe(labeled_ikm);
+    return prk;
+}
+
+Result<Bytes> labeled_expand(ByteView suite_id, ByteView prk, std::string_view label, ByteView info,
+                             std::size_t length) {
+    if (length > 0xffff)
+        return fail("HPKE output too long");
+    const std::uint8_t encoded_length[2] = {static_cast<std::uint8_t>(length >> 8),
+                                            static_cast<std::uint8_t>(length)};
+    Bytes labeled_info = concat({encoded_length, as_bytes("HPKE-v1"), suite_id, as_bytes(label), info});
+    return crypto::hkdf_expand(prk, labeled_info, length);
+}
+
+Result<Bytes> extract_and_expand(ByteView dh, ByteView kem_context) {
+    Bytes suite = kem_suite_id();
+    Bytes eae_prk = labeled_extract(suite, {}, "eae_prk", dh);
+    auto shared_secret = labeled_expand(suite, eae_prk, "shared_secret", kem_context, kSharedSecretSize);
+    wipe(eae_prk);
+    return shared_secret;
+}
+
+struct Encapsulation {
+    Bytes shared_secret;
+    Bytes enc;
+};
+
+Result<Encapsulation> encap(ByteView recipient_public_key, const HpkeKeyPair& ephemeral) {
+    Bytes dh = TW_TRY(crypto::x25519(ephemeral.private_key, recipient_public_key));
+    Bytes kem_context = concat({ephemeral.public_key, recipient_public_key});
+    auto shared_secret = extract_and_expand(dh, kem_context);
+    wipe(dh);
+    if (!shared_secret)
+        return std::unexpected(shared_secret.error());
+    return Encapsulation{std::move(*shared_secret), ephemeral.public_key};
+}
+
+Result<Bytes> decap(ByteView enc, ByteView recipient_private_key) {
+    Bytes dh = TW_TRY(crypto::x25519(recipient_private_key, enc));
+    Bytes recipient_public_key = TW_TRY(crypto::x25519_public_key(recipient_private_key));
+    Bytes kem_context = concat({enc, recipient_public_key});
+    auto shared_secret = extract_and_expand(dh, kem_context);
+    wipe(dh);
+    return shared_secret;
+}
+
+// The base-mode context of one single-shot use: the key and nonce of sequence number 0 and the
+// exporter secret.
+struct HpkeContext {
+    Bytes key;
+    Bytes nonce;
+    Bytes exporter_secret;
+
+    ~HpkeContext() {
+        wipe(key);
+        wipe(exporter_secret);
+    }
+};
+
+Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView info) {
+    Bytes suite = hpke_suite_id();
+    Bytes psk_id_hash = labeled_extract(suite, {}, "psk_id_hash", {});
+    Bytes info_hash = labeled_extract(suite, {}, "info_hash", info);
+    const std::uint8_t mode[1] = {kModeBase};
+    Bytes context = concat({mode, psk_id_hash, info_hash});
+    Bytes secret = labeled_extract(suite, shared_secret, "secret", {});
+    wipe(shared_secret);
+    HpkeContext result;
+    auto key = labeled_expand(suite, secret, "key", context, crypto::kAeadKeySize);
+    auto nonce = labeled_expand(suite, secret, "base_nonce", context, crypto::kAeadNonceSize);
+    auto exporter = labeled_expand(suite, secret, "exp", context, crypto::kHashSize);
+    wipe(secret);
+    if (!key || !nonce || !exporter)
+        return fail("HPKE key schedule failed");
+    result.key = std::move(*key);
+    result.nonce = std::move(*nonce);
+    result.exporter_secret = std::move(*exporter);
+    return result;
+}
+
+Result<Bytes> context_export(const HpkeContext& context, ByteView exporter_context, std::size_t length) {
+    return labeled_expand(hpke_suite_id(), context.exporter_secret, "sec", exporter_context, length);
+}
+
+Bytes encrypt_context(std::string_view label, ByteView context) {
+    return labeled_pair(mls_label(label), context);
+}
+
+} // namespace
+
+Result<Bytes> expand_with_label(ByteView secret, std::string_view label, ByteView context,
+                                std::uint16_t length) {
+    codec::Writer kdf_label;
+    kdf_label.u16(length);
+    kdf_label.opaque(mls_label(label));
+    kdf_label.opaque(context);
+    return crypto::hkdf_expand(secret, kdf_label.bytes(), length);
+}
+
+Result<Bytes> derive_secret(ByteView secret, std::string_view label) {
+    return expand_with_label(secret, label, {}, crypto::kHashSize);
+}
+
+Bytes ref_hash(std::string_view label, ByteView value) {
+    return crypto::sha256(labeled_pair(as_bytes(label), value));
+}
+
+Result<Bytes> sign_with_label(ByteView signature_seed, std::string_view label, ByteView content) {
+    return crypto::ed25519_sign(signature_seed, labeled_pair(mls_label(label), content));
+}
+
+bool verify_with_label(ByteView signature_public_key, std::string_view label, ByteView content,
+                       ByteView signature) {
+    return crypto::ed25519_verify(signature_public_key, labeled_pair(mls_label(label), content), signature);
+}
+
+Result<HpkeKeyPair> derive_key_pair(ByteView ikm) {
+    Bytes suite = kem_suite_id();
+    Bytes dkp_prk = labeled_extract(suite, {}, "dkp_prk", ikm);
+    auto private_key = labeled_expand(suite, dkp_prk, "sk", {}, crypto::kX25519Size);
+    wipe(dkp_prk);
+    if (!private_key)
+        return std::unexpected(private_key.error());
+    Bytes public_key = TW_TRY(crypto::x25519_public_key(*private_key));
+    return HpkeKeyPair{std::move(*private_key), std::move(public_key)};
+}
+
+HpkeKeyPair generate_key_pair() {
+    Bytes ikm = crypto::random_bytes(crypto::kX25519Size);
+    // Derivation from 32 bytes of input cannot fail: the expand length is fixed and X25519 of a
+    // derived scalar with the base point is never zero.
+    HpkeKeyPair pair = *derive_key_pair(ikm);
+    wipe(ikm);
+    return pair;
+}
+
+Result<HpkeCiphertext> hpke_seal_with_ephemeral(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
+                                                ByteView info, ByteView aad, ByteView plaintext) {
+    Encapsulation encapsulation = TW_TRY(encap(recipient_public_key, ephemeral));
+    HpkeContext context = TW_TRY(key_schedule(std::move(encapsulation.shared_secret), info));
+    Bytes ciphertext = TW_TRY(crypto::aes128gcm_seal(context.key, context.nonce, aad, plaintext));
+    return HpkeCiphertext{std::move(encapsulation.enc), std::move(ciphertext)};
+}
+
+Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad,
+                                 ByteView plaintext) {
+    return hpke_seal_with_ephemeral(generate_key_pair(), recipient_public_key, info, aad, plaintext);
+}
+
+Result<Bytes> hpke_open(ByteView recipient_private_key, ByteView kem_output, ByteView info, ByteView aad,
+                        ByteView ciphertext) {
+    Bytes shared_secret = TW_TRY(decap(kem_output, recipient_private_key));
+    HpkeContext context = TW_TRY(key_schedule(std::move(shared_secret), info));
+    return crypto::aes128gcm_open(context.key, context.nonce, aad, ciphertext);
+}
+
+Result<HpkeCiphertext> encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
+                                          ByteView plaintext) {
+    return hpke_seal(public_key, encrypt_context(label, context), {}, plaintext);
+}
+
+Result<Bytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,
+                                 const HpkeCiphertext& ciphertext) {
+    return hpke_open(private_key, ciphertext.kem_output, encrypt_context(label, context), {},
+                     ciphertext.ciphertext);
+}
+
+Result<HpkeExport> hpke_export_sender_with_ephemeral(const HpkeKeyPair& ephemeral,
+                                                     ByteView recipient_public_key, ByteView info,
+                                                     ByteView exporter_context, std::size_t length) {
+    Encapsulation encapsulation = TW_TRY(encap(recipient_public_key, ephemeral));
+    HpkeContext context = TW_TRY(key_schedule(std::move(encapsulation.shared_secret), info));
+    Bytes secret = TW_TRY(context_export(context, exporter_context, length));
+    return HpkeExport{std::move(encapsulation.enc), std::move(secret)};
+}
+
+Result<HpkeExport> hpke_export_sender(ByteView recipient_public_key, ByteView info, ByteView exporter_context,
+                                      std::size_t length) {
+    return hpke_export_sender_with_ephemeral(generate_key_pair(), recipient_public_key, info,
+                                             exporter_context, length);
+}
+
+Result<Bytes> hpke_export_receiver(ByteView recipient_private_key, ByteView kem_output, ByteView info,
+                                   ByteView exporter_context, std::size_t length) {
+    Bytes shared_secret = TW_TRY(decap(kem_output, recipient_private_key));
+    HpkeContext context = TW_TRY(key_schedule(std::move(shared_secret), info));
+    return context_export(context, exporter_context, length);
+}
+
+} // namespace tw::mls
