@@ -3,20 +3,105 @@
 #include "lib/command_handler.h"
 #include "lib/setup_app.h"
 #include "platform/app.h"
+#include "platform/updater.h"
 #include "updates/updates.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <pthread.h>
 
 namespace velmor {
 
+namespace {
+
+constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
+
+// Stands in for a plug-in whose class is not in the tree yet: registered under its name, no operations.
+class PendingPlugin final : public platform::Plugin {
+  public:
+    explicit PendingPlugin(std::string_view name) : name_(name) {}
+    std::string_view name() const override { return name_; }
+
+  private:
+    std::string_view name_;
+};
+
+// A panic: the message on standard error, then abort (no unwinding).
+[[noreturn]] void on_terminate() {
+    const char* message = "panic";
+    std::string text;
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& error) {
+            text = error.what();
+            message = text.c_str();
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Builds the run context on a thread with an 8 MiB stack while the caller waits.
+platform::RunContext build_context_on_startup_thread() {
+    struct Job {
+        const platform::AssetTable* assets;
+        platform::RunContext context;
+    } job{&platform::embedded_asset_table(), {}};
+
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kStartupStackBytes);
+    pthread_t thread;
+    int error = pthread_create(
+        &thread, &attributes,
+        [](void* data) -> void* {
+            auto& job = *static_cast<Job*>(data);
+            job.context = platform::generate_context(*job.assets);
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        platform::panic(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+    }
+    pthread_join(thread, nullptr);
+    return std::move(job.context);
+}
+
+} // namespace
+
 void run(int argc, char** argv) {
+    std::set_terminate(on_terminate);
+
+    auto key = platform::new_invoke_key();
+    if (!key) {
+        platform::panic(key.error());
+    }
+
     platform::AppBuilder builder;
-    builder.args({argv, argv + argc});
+    builder.invoke_key(*key).args({argv, argv + argc});
+
+    builder.plugin(std::make_unique<PendingPlugin>("single-instance"));
+    builder.plugin(std::make_unique<PendingPlugin>("deep-link"));
+    builder.plugin(std::make_unique<PendingPlugin>("http"));
+    builder.plugin(std::make_unique<PendingPlugin>("websocket"));
+    builder.plugin(std::make_unique<PendingPlugin>("notification"));
+    builder.plugin(std::make_unique<PendingPlugin>("opener"));
+    builder.plugin(std::make_unique<PendingPlugin>("dialog"));
+    builder.plugin(std::make_unique<platform::UpdaterPlugin>());
+    builder.plugin(std::make_unique<PendingPlugin>("autostart"));
+
     builder.manage<updates::Updates>();
+
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);
-    auto app = builder.build(platform::generate_context(platform::embedded_asset_table()));
+
+    auto app = builder.build(build_context_on_startup_thread());
     if (!app) {
         platform::panic("error while building the app: " + app.error());
     }

@@ -35,11 +35,13 @@ class EventBus {
     EventId listen_page(DocumentId document, std::string event, std::string window_label, CallbackId handler);
     EventId listen_shell(std::string event, ShellListener listener);
     void unlisten(EventId id);
+    // A page's unlisten: only the document's own listeners; false when it had no such listener.
+    bool unlisten_page(DocumentId document, EventId id);
     void drop_document(DocumentId document);
 
     // From the shell: reaches every listener of the event, page and shell.
     void emit(const std::string& event, const Json& payload);
-    // From the shell, to the listeners of one window's documents (and shell listeners).
+    // From the shell, to the page listeners of one window (and the shell's listeners).
     void emit_to(const std::string& window_label, const std::string& event, const Json& payload);
     // From a page: reaches page listeners only, never the shell's.
     void emit_from_page(const std::string& event, const Json& payload, const std::string* window_label);

@@ -37,6 +37,21 @@ bool ResourceTable::close(ResourceId id) {
     return true;
 }
 
+bool ResourceTable::close(ResourceId id, DocumentId owner) {
+    std::shared_ptr<Resource> resource;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(id);
+        if (it == entries_.end() || it->second.owner != owner) {
+            return false;
+        }
+        resource = std::move(it->second.resource);
+        entries_.erase(it);
+    }
+    resource->close();
+    return true;
+}
+
 void ResourceTable::close_document(DocumentId document) {
     std::vector<std::shared_ptr<Resource>> closing;
     {

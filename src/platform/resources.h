@@ -32,6 +32,8 @@ class ResourceTable {
     std::shared_ptr<Resource> take(ResourceId id);
     // Removes and closes it; false when there was none.
     bool close(ResourceId id);
+    // The page's close: only a resource of that document; false otherwise.
+    bool close(ResourceId id, DocumentId owner);
     // Closes every resource the document opened.
     void close_document(DocumentId document);
 

@@ -1,0 +1,61 @@
+#include "platform/ipc_bootstrap.h"
+
+#include <nlohmann/json.hpp>
+
+namespace velmor::platform {
+
+namespace {
+
+constexpr std::string_view kScript = R"js((() => {
+  const key = __KEY__;
+  const os = __OS__;
+  const channel = window.webkit.messageHandlers.ipc;
+  const callbacks = new Map();
+  function transformCallback(fn, once = false) {
+    const ids = new Uint32Array(1);
+    do { crypto.getRandomValues(ids); } while (ids[0] === 0 || callbacks.has(ids[0]));
+    callbacks.set(ids[0], { fn, once });
+    return ids[0];
+  }
+  function unregisterCallback(id) { callbacks.delete(id); }
+  function _deliver(id, payload) {
+    const entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    entry.fn(payload);
+  }
+  async function invoke(cmd, args = {}, body) {
+    const message = { k: key, c: String(cmd), a: JSON.stringify(args ?? {}) };
+    if (body !== undefined && body !== null) {
+      message.b = body instanceof Uint8Array ? body : new Uint8Array(body);
+    }
+    let answer;
+    try {
+      answer = await channel.postMessage(message);
+    } catch (error) {
+      throw String(error && error.message !== undefined ? error.message : error);
+    }
+    if (answer && answer.ok === true) return answer.value;
+    throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";
+  }
+  Object.defineProperty(window, "__SHELL__", {
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, _deliver, os }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();
+)js";
+
+void replace(std::string& text, std::string_view what, const std::string& with) {
+    text.replace(text.find(what), what.size(), with);
+}
+
+} // namespace
+
+std::string ipc_bootstrap_script(std::string_view invoke_key, std::string_view os_name) {
+    std::string script(kScript);
+    replace(script, "__KEY__", nlohmann::json(std::string(invoke_key)).dump());
+    replace(script, "__OS__", nlohmann::json(std::string(os_name)).dump());
+    return script;
+}
+
+} // namespace velmor::platform
