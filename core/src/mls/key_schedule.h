@@ -11,14 +11,14 @@
 
 namespace tw::mls {
 
-// The secrets a member keeps for one epoch. The encryption secret seeds the secret tree and is not kept.
+// The secrets a member keeps for one epoch. The encryption secret seeds the secret tree and is not kept;
+// nor is the resumption PSK, as no group keeps resumption PSKs.
 struct EpochSecrets {
     Bytes sender_data_secret;
     Bytes exporter_secret;
     Bytes external_secret;
     Bytes confirmation_key;
     Bytes membership_key;
-    Bytes resumption_psk;
     Bytes epoch_authenticator;
     Bytes init_secret; // the init secret of the next epoch
 
@@ -35,6 +35,7 @@ struct EpochKeys {
     Bytes joiner_secret;
     Bytes welcome_secret;
     Bytes encryption_secret;
+    Bytes resumption_psk;
     EpochSecrets secrets;
 
     EpochKeys() = default;

@@ -3,6 +3,7 @@
 
 #include "mls/framed_content.h"
 #include "mls/group_info.h"
+#include "mls/key_package.h"
 #include "mls/private_message.h"
 #include "mls/public_message.h"
 #include "mls/welcome.h"
@@ -13,13 +14,8 @@
 
 namespace tw::mls {
 
-// A KeyPackage as carried in an MLSMessage: its encoding, decoded by the key package codec.
-struct KeyPackageBytes {
-    Bytes encoding;
-};
-
 struct MlsMessage {
-    std::variant<PublicMessage, PrivateMessage, Welcome, GroupInfo, KeyPackageBytes> body;
+    std::variant<PublicMessage, PrivateMessage, Welcome, GroupInfo, KeyPackage> body;
 
     WireFormat wire_format() const;
 };

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
-#include <vector>
 
 namespace tw::mls {
 
@@ -67,20 +65,22 @@ class SecretTree {
         std::map<std::uint32_t, RatchetKey> skipped;
     };
     struct Leaf {
-        std::optional<Ratchet> handshake;
-        std::optional<Ratchet> application;
+        Ratchet handshake;
+        Ratchet application;
     };
 
     SecretTree(std::uint32_t leaf_count, SenderRatchetConfig config);
-    Result<void> start_leaf(std::uint32_t leaf);
+    Result<Bytes> take_leaf_secret(std::uint32_t leaf);
     Result<Ratchet*> ratchet(std::uint32_t leaf, RatchetType type);
     Result<RatchetKey> advance(Ratchet& ratchet);
     void forget_old_keys(Ratchet& ratchet);
 
     std::uint32_t leaf_count_ = 0;
     SenderRatchetConfig config_;
-    std::vector<Bytes> nodes_; // by node index; empty when not derived or already deleted
-    std::vector<Leaf> leaves_;
+    // Node secrets by node index. Only the frontier is held: a secret is erased once its children are
+    // derived, so no two held nodes lie on one path from the root.
+    std::map<std::uint32_t, Bytes> nodes_;
+    std::map<std::uint32_t, Leaf> leaves_; // leaves whose ratchets have started
 };
 
 } // namespace tw::mls
