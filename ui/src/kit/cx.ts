@@ -1,4 +1,4 @@
 /** Joins the truthy class names with single spaces. */
-export function cx(...names: Array<string | false | null | undefined | 0>): string {
-  return names.filter(Boolean).join(" ");
+export function cx(...names: unknown[]): string {
+  return names.filter((name): name is string => typeof name === "string" && name !== "").join(" ");
 }
