@@ -13,6 +13,20 @@ Bytes membership_tag(const FramedContent& content, const FramedContentAuthData& 
     return crypto::hmac_sha256(membership_key, tbm.bytes());
 }
 
+// Non-members send proposals only, except a joiner's own external commit.
+bool sender_may_send(SenderType sender, ContentType type) {
+    switch (sender) {
+    case SenderType::member:
+        return true;
+    case SenderType::external:
+    case SenderType::new_member_proposal:
+        return type == ContentType::proposal;
+    case SenderType::new_member_commit:
+        return type == ContentType::commit;
+    }
+    return false;
+}
+
 } // namespace
 
 void write_public_message(codec::Writer& out, const PublicMessage& message) {
@@ -37,6 +51,8 @@ Result<PublicMessage> protect_public(const AuthenticatedContent& content, ByteVi
         return fail("public message: content signed for another wire format");
     if (content.content.content_type == ContentType::application)
         return fail("public message: application data must be encrypted");
+    if (!sender_may_send(content.content.sender.type, content.content.content_type))
+        return fail("public message: sender may not send this content");
     PublicMessage message{content.content, content.auth, {}};
     if (content.content.sender.type == SenderType::member)
         message.membership_tag = membership_tag(content.content, content.auth, membership_key, group_context);
@@ -47,6 +63,8 @@ Result<AuthenticatedContent> unprotect_public(const PublicMessage& message, Byte
                                               ByteView group_context) {
     if (message.content.content_type == ContentType::application)
         return fail("public message: application data must be encrypted");
+    if (!sender_may_send(message.content.sender.type, message.content.content_type))
+        return fail("public message: sender may not send this content");
     if (message.content.sender.type == SenderType::member) {
         const Bytes expected = membership_tag(message.content, message.auth, membership_key, group_context);
         if (!equal_constant_time(expected, message.membership_tag))
