@@ -2,6 +2,15 @@
 # build time in the build tree. The local service serves TLS with the server certificate; only
 # development and test builds of the shell trust the authority (compiled in; a release build
 # leaves it out).
+
+# Script mode: writes the authority's certificate as a C++ header.
+if(CMAKE_SCRIPT_MODE_FILE)
+    file(READ "${DEVCA_PEM}" pem)
+    file(WRITE "${DEVCA_HEADER}" "// Generated from the development CA.\n#pragma once\n"
+        "inline constexpr const char* kDevCaPem = R\"PEM(${pem})PEM\";\n")
+    return()
+endif()
+
 find_program(VELMOR_OPENSSL openssl REQUIRED)
 
 set(devca_dir "${CMAKE_BINARY_DIR}/devca")
@@ -30,4 +39,31 @@ add_custom_command(
     DEPENDS "${CMAKE_CURRENT_LIST_FILE}"
     COMMENT "Making the development CA and the localhost server certificate"
     VERBATIM)
-add_custom_target(devca ALL DEPENDS "${VELMOR_DEV_CA_CERT}" "${VELMOR_DEV_SERVER_CERT}" "${VELMOR_DEV_SERVER_KEY}")
+add_custom_command(
+    OUTPUT "${devca_dir}/dev_ca_pem.h"
+    COMMAND "${CMAKE_COMMAND}" -DDEVCA_PEM=${VELMOR_DEV_CA_CERT} -DDEVCA_HEADER=${devca_dir}/dev_ca_pem.h
+            -P "${CMAKE_CURRENT_LIST_FILE}"
+    DEPENDS "${VELMOR_DEV_CA_CERT}"
+    VERBATIM)
+add_custom_target(devca ALL DEPENDS "${VELMOR_DEV_CA_CERT}" "${VELMOR_DEV_SERVER_CERT}" "${VELMOR_DEV_SERVER_KEY}"
+    "${devca_dir}/dev_ca_pem.h")
+
+# Once every target exists: development builds of the shell compile the authority in
+# (platform/dev_ca.cpp), and the bridge tests learn where the server's files are.
+function(velmor_wire_dev_ca)
+    if(TARGET velmor_shell AND NOT VELMOR_RELEASE)
+        add_dependencies(velmor_shell devca)
+        target_include_directories(velmor_shell PRIVATE "${CMAKE_BINARY_DIR}/devca")
+        target_compile_definitions(velmor_shell PRIVATE VELMOR_DEV_CA=1)
+    endif()
+    foreach(test shell_http_bridge_test shell_websocket_bridge_test)
+        if(TARGET ${test})
+            add_dependencies(${test} devca)
+            target_compile_definitions(${test} PRIVATE
+                VELMOR_DEV_CA_CERT="${VELMOR_DEV_CA_CERT}"
+                VELMOR_DEV_SERVER_CERT="${VELMOR_DEV_SERVER_CERT}"
+                VELMOR_DEV_SERVER_KEY="${VELMOR_DEV_SERVER_KEY}")
+        endif()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL velmor_wire_dev_ca)

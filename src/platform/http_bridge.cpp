@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "cookie_file.h"
+#include "dev_ca.h"
 #include "http_bridge_common.h"
 
 #include <array>
@@ -390,6 +391,7 @@ std::expected<FetchConfig, std::string> read_fetch_config(const IpcCall& call) {
 
 } // namespace
 
+HttpBridge::HttpBridge() : HttpBridge(Options{{}, dev_ca_pem()}) {}
 HttpBridge::HttpBridge(Options options) : options_(std::move(options)) {}
 HttpBridge::~HttpBridge() = default;
 

@@ -16,11 +16,14 @@ namespace velmor::platform {
 class HttpBridge final : public Plugin {
   public:
     struct Options {
+        // Empty: the cookie file in the program's data directory.
         std::filesystem::path cookie_file;
-        // A certificate authority trusted besides the system's (PEM), for development builds.
+        // A certificate authority trusted besides the system's (PEM).
         std::optional<std::string> extra_ca_pem;
     };
 
+    // The program's bridge: the default cookie file, and the development CA where the build has one.
+    HttpBridge();
     explicit HttpBridge(Options options);
     ~HttpBridge() override;
 

@@ -1,7 +1,8 @@
-// What the HTTP and WebSocket bridges share: owned GObject references and the trust of server
-// certificates (the system's authorities, plus one extra authority when the build carries one).
+// What the HTTP and WebSocket bridges share: admitting URLs and the trust of server certificates (the
+// system's authorities, plus one extra authority when the build carries one).
 #pragma once
 
+#include "gobject_ptr.h"
 #include "ipc.h"
 
 #include <expected>
@@ -11,14 +12,6 @@
 #include <string>
 
 namespace velmor::platform {
-
-struct GObjectUnref {
-    void operator()(gpointer object) const {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 // Takes a GError's message and frees it.
 std::string take_error_text(GError* error);

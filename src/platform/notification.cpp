@@ -1,5 +1,7 @@
 #include "notification.h"
 
+#include "app.h"
+
 #include <memory>
 
 namespace velmor::platform {
@@ -42,6 +44,11 @@ std::expected<bool, std::string> renders_markup(GDBusConnection* bus) {
 }
 
 } // namespace
+
+std::expected<void, std::string> NotificationPlugin::initialize(App& app) {
+    app_name_ = app.context().product_name;
+    return {};
+}
 
 std::expected<void, std::string> NotificationPlugin::show(const std::string& title,
                                                           const std::optional<std::string>& body,

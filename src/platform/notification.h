@@ -13,10 +13,9 @@ namespace velmor::platform {
 
 class NotificationPlugin final : public Plugin {
   public:
-    // `app_name` is the name the notification service shows as the sender.
-    explicit NotificationPlugin(std::string app_name) : app_name_(std::move(app_name)) {}
-
+    // The sender's name the notification service shows: the product name.
     std::string_view name() const override { return "notification"; }
+    std::expected<void, std::string> initialize(App& app) override;
 
     // Shows one notification on the given bus (the session bus when null). The body is sent as
     // plain text: when the service renders markup, it is escaped.
@@ -24,7 +23,7 @@ class NotificationPlugin final : public Plugin {
                                           GDBusConnection* bus = nullptr) const;
 
   private:
-    std::string app_name_;
+    std::string app_name_ = "Velmor";
 };
 
 } // namespace velmor::platform

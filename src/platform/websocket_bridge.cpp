@@ -1,6 +1,7 @@
 #include "websocket_bridge.h"
 
 #include "app.h"
+#include "dev_ca.h"
 #include "http_bridge_common.h"
 
 #include <map>
@@ -50,12 +51,14 @@ class Socket final : public Resource {
             soup_websocket_connection_close(connection_.get(), kNoStatusCode, nullptr);
             return {};
         }
-        if (type == "Close" && data.is_object() && data.value("code", Json()).is_number_unsigned()) {
-            auto code = data["code"].get<std::uint32_t>();
-            std::string reason = data.value("reason", "");
-            if (code > 0xffff)
-                return std::unexpected(std::string("bad close code"));
-            soup_websocket_connection_close(connection_.get(), static_cast<gushort>(code), reason.c_str());
+        if (type == "Close" && data.is_object() && data.value("code", Json()).is_number_integer()) {
+            auto code = data["code"].get<std::int64_t>();
+            Json reason = data.value("reason", Json(""));
+            if (code < 1000 || code > 4999 || code == 1005 || code == 1006 || code == 1015 ||
+                !reason.is_string())
+                return std::unexpected(std::string("bad close code or reason"));
+            soup_websocket_connection_close(connection_.get(), static_cast<gushort>(code),
+                                            reason.get<std::string>().c_str());
             return {};
         }
         return std::unexpected(std::string("expected a Text or Close message"));
@@ -146,6 +149,7 @@ GUriPtr handshake_uri(GUri* uri) {
 
 } // namespace
 
+WebSocketBridge::WebSocketBridge() : WebSocketBridge(Options{dev_ca_pem()}) {}
 WebSocketBridge::WebSocketBridge(Options options) : options_(std::move(options)) {}
 WebSocketBridge::~WebSocketBridge() = default;
 

@@ -18,10 +18,12 @@ class WebSocketBridge final : public Plugin {
     using Deliver = std::function<void(DocumentId, std::uint32_t callback, Json payload)>;
 
     struct Options {
-        // A certificate authority trusted besides the system's (PEM), for development builds.
+        // A certificate authority trusted besides the system's (PEM).
         std::optional<std::string> extra_ca_pem;
     };
 
+    // The program's bridge: the development CA where the build has one.
+    WebSocketBridge();
     explicit WebSocketBridge(Options options);
     ~WebSocketBridge() override;
 

@@ -1,0 +1,146 @@
+// What the bridge tests share: a TLS test server on 127.0.0.1 with the development CA's server
+// certificate, a listener that only counts connections, and calls answered on the main loop.
+#pragma once
+
+#include "platform/gobject_ptr.h"
+#include "platform/ipc.h"
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace velmor::platform::testing {
+
+inline std::string read_file(const char* path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the default main context until the condition holds; false after the timeout.
+inline bool spin_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(200);
+    }
+    return true;
+}
+
+inline void spin_for(std::chrono::milliseconds time) {
+    spin_until([] { return false; }, time);
+}
+
+// The answer a call got.
+struct Answer : Reply::Sink {
+    bool answered = false;
+    Json value;
+    Bytes data;
+    bool done = false;
+    std::optional<std::string> error;
+
+    void resolve(Json v) override {
+        answered = true;
+        value = std::move(v);
+    }
+    void resolve_binary(Bytes d, bool finished) override {
+        answered = true;
+        data = std::move(d);
+        done = finished;
+    }
+    void reject(std::string text) override {
+        answered = true;
+        error = std::move(text);
+    }
+};
+
+// A listener that accepts TCP connections and only counts them.
+class ConnectionCounter {
+  public:
+    ConnectionCounter() : service_(g_socket_service_new()) {
+        GError* error = nullptr;
+        GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+        GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
+        GSocketAddress* bound = nullptr;
+        g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
+                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
+        port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_object_unref(bound);
+        g_signal_connect(service_.get(), "incoming", G_CALLBACK(&ConnectionCounter::on_incoming), this);
+        g_socket_service_start(service_.get());
+    }
+    ~ConnectionCounter() {
+        g_signal_handlers_disconnect_by_data(service_.get(), this);
+        g_socket_service_stop(service_.get());
+        g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
+    }
+    int port() const { return port_; }
+    int connections() const { return connections_; }
+
+  private:
+    static gboolean on_incoming(GSocketService*, GSocketConnection*, GObject*, gpointer self) {
+        ++static_cast<ConnectionCounter*>(self)->connections_;
+        return FALSE;
+    }
+    GObjectPtr<GSocketService> service_;
+    int port_ = 0;
+    int connections_ = 0;
+};
+
+// A TLS server on 127.0.0.1 (the certificate also names localhost).
+class TlsServer {
+  public:
+    TlsServer() {
+        GError* error = nullptr;
+        GObjectPtr<GTlsCertificate> certificate(
+            g_tls_certificate_new_from_files(VELMOR_DEV_SERVER_CERT, VELMOR_DEV_SERVER_KEY, &error));
+        EXPECT_NE(certificate, nullptr) << (error ? error->message : "");
+        server_.reset(soup_server_new("tls-certificate", certificate.get(), nullptr));
+        GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+        GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
+        EXPECT_TRUE(soup_server_listen(server_.get(), address.get(), SOUP_SERVER_LISTEN_HTTPS, &error))
+            << (error ? error->message : "");
+        GSList* uris = soup_server_get_uris(server_.get());
+        port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    }
+    ~TlsServer() { soup_server_disconnect(server_.get()); }
+
+    SoupServer* get() const { return server_.get(); }
+    int port() const { return port_; }
+    std::string url(const std::string& path, const char* host = "127.0.0.1",
+                    const char* scheme = "https") const {
+        return std::string(scheme) + "://" + host + ":" + std::to_string(port_) + path;
+    }
+
+    using Handler = std::function<void(SoupServerMessage*)>;
+    void on(const std::string& path, Handler handler) {
+        auto* owned = new Handler(std::move(handler));
+        soup_server_add_handler(
+            server_.get(), path.c_str(),
+            [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
+                (*static_cast<Handler*>(data))(message);
+            },
+            owned, [](gpointer data) { delete static_cast<Handler*>(data); });
+    }
+
+  private:
+    GObjectPtr<SoupServer> server_;
+    int port_ = 0;
+};
+
+inline std::string dev_ca() {
+    return read_file(VELMOR_DEV_CA_CERT);
+}
+
+} // namespace velmor::platform::testing

@@ -1,0 +1,347 @@
+// The HTTP bridge against a local TLS server that only the development CA vouches for.
+#include "bridge_test_support.h"
+#include "platform/http_bridge.h"
+#include "platform/resources.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace velmor::platform {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+Bytes pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 251) & 0xff);
+    return bytes;
+}
+
+std::string sha256(const std::uint8_t* data, std::size_t size) {
+    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, data, size);
+    std::string out(hex);
+    g_free(hex);
+    return out;
+}
+
+class HttpBridgeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("velmor-http-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        bridge = std::make_unique<HttpBridge>(HttpBridge::Options{dir / "data" / "cookies.txt", dev_ca()});
+        ASSERT_TRUE(bridge->attach(resources).has_value());
+        scope.allow = {server.url("/*"), server.url("/*", "localhost")};
+
+        server.on("/download", [](SoupServerMessage* message) {
+            GHashTable* query = soup_form_decode(g_uri_get_query(soup_server_message_get_uri(message)));
+            auto size = std::stoul(static_cast<const char*>(g_hash_table_lookup(query, "size")));
+            g_hash_table_unref(query);
+            Bytes body = pattern(size);
+            soup_server_message_set_response(message, "application/octet-stream", SOUP_MEMORY_COPY,
+                                             reinterpret_cast<const char*>(body.data()), body.size());
+            soup_server_message_set_status(message, 200, nullptr);
+        });
+        server.on("/upload", [](SoupServerMessage* message) {
+            SoupMessageBody* body = soup_server_message_get_request_body(message);
+            GBytes* bytes = soup_message_body_flatten(body);
+            gsize size = 0;
+            auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+            std::string reply = Json{
+                {"size", size},
+                {"sha256", sha256(data, size)},
+                {"method", soup_server_message_get_method(message)},
+                {"type", soup_message_headers_get_one(soup_server_message_get_request_headers(message),
+                                                      "Content-Type")
+                             ?: ""}}.dump();
+            g_bytes_unref(bytes);
+            soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, reply.c_str(),
+                                             reply.size());
+            soup_server_message_set_status(message, 200, nullptr);
+        });
+        server.on("/redirect", [this](SoupServerMessage* message) {
+            GHashTable* query = soup_form_decode(g_uri_get_query(soup_server_message_get_uri(message)));
+            std::string to = static_cast<const char*>(g_hash_table_lookup(query, "to"));
+            std::string code = static_cast<const char*>(g_hash_table_lookup(query, "code"));
+            g_hash_table_unref(query);
+            soup_server_message_set_redirect(message, std::stoi(code), to.c_str());
+        });
+        server.on("/hang", [this](SoupServerMessage* message) {
+            held.emplace_back(GObjectPtr<SoupServerMessage>(SOUP_SERVER_MESSAGE(g_object_ref(message))));
+            soup_server_message_pause(message);
+        });
+        server.on("/trickle", [](SoupServerMessage* message) {
+            soup_server_message_set_status(message, 200, nullptr);
+            soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                              SOUP_ENCODING_CHUNKED);
+            soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
+                                     "first", 5);
+        });
+        server.on("/cookie", [](SoupServerMessage* message) {
+            soup_message_headers_append(soup_server_message_get_response_headers(message), "Set-Cookie",
+                                        "session=s3cr3t; Max-Age=3600; Path=/; Secure; HttpOnly");
+            soup_server_message_set_status(message, 204, nullptr);
+        });
+        g_signal_connect(server.get(), "request-read",
+                         G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer self) {
+                             auto& test = *static_cast<HttpBridgeTest*>(self);
+                             test.requests.push_back(g_uri_get_host(soup_server_message_get_uri(message)) +
+                                                     std::string(" ") +
+                                                     g_uri_get_path(soup_server_message_get_uri(message)));
+                         }),
+                         this);
+    }
+
+    void TearDown() override {
+        g_signal_handlers_disconnect_by_data(server.get(), this);
+        resources.close_document(kDocument);
+        spin_for(20ms);
+        std::filesystem::remove_all(dir);
+    }
+
+    // Sends one call and waits for its answer.
+    std::shared_ptr<Answer> call(const std::string& command, Json args, Bytes body = {}) {
+        auto answer = start(command, std::move(args), std::move(body));
+        EXPECT_TRUE(spin_until([&] { return answer->answered; })) << command << " was not answered";
+        return answer;
+    }
+    std::shared_ptr<Answer> start(const std::string& command, Json args, Bytes body = {}) {
+        auto answer = std::make_shared<Answer>();
+        IpcCall ipc{"plugin:http|" + command, std::move(args), std::move(body), "main", kDocument, &scope};
+        Reply reply(answer);
+        EXPECT_TRUE(bridge->handle(command, ipc, reply));
+        return answer;
+    }
+    static Json fetch_args(const std::string& method, const std::string& url, Json headers = Json::array()) {
+        return {
+            {"clientConfig", {{"method", method}, {"url", url}, {"headers", headers}, {"data", nullptr}}}};
+    }
+    // fetch + fetch_send: the response head, or the rejection.
+    std::shared_ptr<Answer> request(const std::string& method, const std::string& url, Bytes body = {},
+                                    Json headers = Json::array()) {
+        auto rid = call("fetch", fetch_args(method, url, std::move(headers)), std::move(body));
+        if (rid->error)
+            return rid;
+        return call("fetch_send", {{"rid", rid->value}});
+    }
+    Bytes read_all(std::uint32_t body_rid, int* chunks = nullptr) {
+        Bytes all;
+        for (int n = 1;; ++n) {
+            auto chunk = call("fetch_read_body", {{"rid", body_rid}});
+            EXPECT_FALSE(chunk->error) << *chunk->error;
+            if (chunk->error)
+                return all;
+            all.insert(all.end(), chunk->data.begin(), chunk->data.end());
+            if (chunk->done) {
+                if (chunks)
+                    *chunks = n;
+                return all;
+            }
+        }
+    }
+
+    static constexpr DocumentId kDocument = 7;
+    TlsServer server;
+    ResourceTable resources;
+    UrlScope scope;
+    std::unique_ptr<HttpBridge> bridge;
+    std::filesystem::path dir;
+    std::vector<GObjectPtr<SoupServerMessage>> held;
+    std::vector<std::string> requests;
+};
+
+TEST_F(HttpBridgeTest, StreamsASeveralMebibyteDownload) {
+    constexpr std::size_t size = 6 * 1024 * 1024 + 17;
+    auto head = request("GET", server.url("/download?size=" + std::to_string(size)));
+    ASSERT_FALSE(head->error) << *head->error;
+    EXPECT_EQ(head->value["status"], 200);
+    EXPECT_EQ(head->value["statusText"], "OK");
+    EXPECT_EQ(head->value["url"], server.url("/download?size=" + std::to_string(size)));
+    bool has_length = false;
+    for (const auto& header : head->value["headers"])
+        has_length = has_length || (header[0] == "Content-Length" && header[1] == std::to_string(size));
+    EXPECT_TRUE(has_length) << head->value["headers"].dump();
+
+    int chunks = 0;
+    auto body_rid = head->value["rid"].get<std::uint32_t>();
+    Bytes body = read_all(body_rid, &chunks);
+    EXPECT_EQ(body.size(), size);
+    EXPECT_TRUE(body == pattern(size));
+    EXPECT_GT(chunks, 10) << "the body arrives in pieces, not whole";
+    EXPECT_EQ(resources.get(body_rid), nullptr) << "the body is freed on its last read";
+}
+
+TEST_F(HttpBridgeTest, StreamsASeveralMebibyteUpload) {
+    Bytes body = pattern(5 * 1024 * 1024 + 3);
+    auto head =
+        request("PUT", server.url("/upload"), body, Json::array({{"Content-Type", "application/x-test"}}));
+    ASSERT_FALSE(head->error) << *head->error;
+    Bytes reply = read_all(head->value["rid"]);
+    Json seen = Json::parse(std::string(reply.begin(), reply.end()));
+    EXPECT_EQ(seen["size"], body.size());
+    EXPECT_EQ(seen["sha256"], sha256(body.data(), body.size()));
+    EXPECT_EQ(seen["method"], "PUT");
+    EXPECT_EQ(seen["type"], "application/x-test");
+}
+
+TEST_F(HttpBridgeTest, CancelBeforeTheHeadersRejectsThePendingSend) {
+    auto rid = call("fetch", fetch_args("GET", server.url("/hang")));
+    ASSERT_FALSE(rid->error);
+    auto send = start("fetch_send", {{"rid", rid->value}});
+    ASSERT_TRUE(spin_until([&] { return !held.empty(); }));
+    EXPECT_FALSE(send->answered);
+    auto cancel = call("fetch_cancel", {{"rid", rid->value}});
+    EXPECT_FALSE(cancel->error);
+    ASSERT_TRUE(spin_until([&] { return send->answered; }));
+    EXPECT_EQ(send->error, "Request cancelled");
+}
+
+TEST_F(HttpBridgeTest, CancelBeforeSendIsAnsweredBySend) {
+    auto rid = call("fetch", fetch_args("GET", server.url("/hang")));
+    ASSERT_FALSE(call("fetch_cancel", {{"rid", rid->value}})->error);
+    EXPECT_EQ(call("fetch_send", {{"rid", rid->value}})->error, "Request cancelled");
+}
+
+TEST_F(HttpBridgeTest, CancelAfterTheHeadersEndsTheBody) {
+    auto head = request("GET", server.url("/trickle"));
+    ASSERT_FALSE(head->error) << *head->error;
+    auto body_rid = head->value["rid"];
+    auto first = call("fetch_read_body", {{"rid", body_rid}});
+    EXPECT_EQ(std::string(first->data.begin(), first->data.end()), "first");
+    EXPECT_FALSE(first->done);
+
+    auto pending = start("fetch_read_body", {{"rid", body_rid}});
+    spin_for(50ms);
+    EXPECT_FALSE(pending->answered) << "the server sends nothing more";
+    EXPECT_FALSE(call("fetch_cancel_body", {{"rid", body_rid}})->error);
+    ASSERT_TRUE(spin_until([&] { return pending->answered; }));
+    EXPECT_EQ(pending->error, "Request cancelled");
+    EXPECT_TRUE(call("fetch_read_body", {{"rid", body_rid}})->error.has_value());
+}
+
+TEST_F(HttpBridgeTest, OutOfScopeUrlsAreRefusedWithoutAConnection) {
+    ConnectionCounter counter;
+    std::string port = std::to_string(counter.port());
+    scope.allow.push_back("https://127.0.0.1:" + port + "/*");
+    const std::string refused[] = {
+        "https://user:secret@127.0.0.1:" + port + "/v1/x", // credentials in the URL
+        "https://user@127.0.0.1:" + port + "/",
+        "http://127.0.0.1:" + port + "/v1/x",  // plain http
+        "https://localhost:" + port + "/v1/x", // another host
+        "https://127.0.0.1:" + std::to_string(counter.port() == 65535 ? 1 : counter.port() + 1) + "/",
+        "not a url",
+    };
+    for (const auto& url : refused) {
+        SCOPED_TRACE(url);
+        auto rid = call("fetch", fetch_args("GET", url));
+        EXPECT_EQ(rid->error, "url not allowed on the configured scope: " + url);
+    }
+    spin_for(100ms);
+    EXPECT_EQ(counter.connections(), 0);
+
+    // The same listener sees an admitted request, so the zero above means something.
+    auto admitted = call("fetch", fetch_args("GET", "https://127.0.0.1:" + port + "/v1/x"));
+    ASSERT_FALSE(admitted->error);
+    EXPECT_TRUE(spin_until([&] { return counter.connections() == 1; }));
+}
+
+TEST_F(HttpBridgeTest, RedirectsAreFollowedOnlyWithinTheOrigin) {
+    auto redirect = [&](const std::string& to, int code = 302) {
+        return server.url("/redirect?code=" + std::to_string(code) +
+                          "&to=" + g_uri_escape_string(to.c_str(), nullptr, TRUE));
+    };
+    auto same = request("GET", redirect("/download?size=3"));
+    ASSERT_FALSE(same->error) << *same->error;
+    EXPECT_EQ(same->value["status"], 200);
+    EXPECT_EQ(same->value["url"], server.url("/download?size=3"));
+
+    // A 303 turns a POST into a GET without its body; a 307 keeps both.
+    Bytes body = pattern(1000);
+    auto see_other = request("POST", redirect("/upload", 303), body);
+    Json seen = Json::parse(read_all(see_other->value["rid"]));
+    EXPECT_EQ(seen["method"], "GET");
+    EXPECT_EQ(seen["size"], 0);
+    auto temporary = request("POST", redirect("/upload", 307), body);
+    seen = Json::parse(read_all(temporary->value["rid"]));
+    EXPECT_EQ(seen["method"], "POST");
+    EXPECT_EQ(seen["size"], body.size());
+
+    requests.clear();
+    std::string other_origin = server.url("/download?size=3", "localhost");
+    auto refused = request("GET", redirect(other_origin));
+    EXPECT_EQ(refused->error, "redirect to another origin refused: " + other_origin);
+    std::string out_of_scope = "https://127.0.0.1:1/elsewhere";
+    auto out = request("GET", redirect(out_of_scope));
+    EXPECT_EQ(out->error, "url not allowed on the configured scope: " + out_of_scope);
+    std::string with_credentials = server.url("/download?size=3", "user:pw@127.0.0.1");
+    EXPECT_TRUE(request("GET", redirect(with_credentials))->error.has_value());
+    for (const auto& seen_request : requests)
+        EXPECT_EQ(seen_request.rfind("127.0.0.1 /redirect", 0), 0u) << "no hop was sent: " << seen_request;
+}
+
+TEST_F(HttpBridgeTest, NetworkFailuresAndBadArgumentsAreRejections) {
+    auto closed_soon = std::make_unique<ConnectionCounter>();
+    int port = closed_soon->port();
+    closed_soon.reset();
+    scope.allow.push_back("https://127.0.0.1:" + std::to_string(port) + "/*");
+    struct Case {
+        const char* what;
+        Json args;
+        std::string error_start;
+    } cases[] = {
+        {"no config", Json::object(),
+         "invalid args `clientConfig` for command `plugin:http|fetch`: command plugin:http|fetch missing "
+         "required key clientConfig"},
+        {"bad method", fetch_args("GE T", server.url("/")), "invalid args `clientConfig`"},
+        {"header with a line break",
+         fetch_args("GET", server.url("/"), Json::array({{"X-A", "1\r\nX-B: 2"}})),
+         "invalid args `clientConfig`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto answer = call("fetch", c.args);
+        ASSERT_TRUE(answer->error.has_value());
+        EXPECT_EQ(answer->error->rfind(c.error_start, 0), 0u) << *answer->error;
+    }
+    auto unreachable = request("GET", "https://127.0.0.1:" + std::to_string(port) + "/v1/x");
+    ASSERT_TRUE(unreachable->error.has_value());
+    EXPECT_FALSE(unreachable->error->empty());
+    EXPECT_TRUE(call("fetch_send", {{"rid", 999999}})->error.has_value());
+}
+
+TEST_F(HttpBridgeTest, CookiesPersistInAFileOnlyTheUserCanRead) {
+    auto head = request("GET", server.url("/cookie"));
+    ASSERT_FALSE(head->error) << *head->error;
+    auto file = dir / "data" / "cookies.txt";
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(read_file(file.c_str()).find("s3cr3t"), std::string::npos);
+
+    // A new bridge (a restart) sends the kept cookie.
+    std::string cookie;
+    server.on("/echo-cookie", [&](SoupServerMessage* message) {
+        const char* value =
+            soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Cookie");
+        cookie = value ? value : "";
+        soup_server_message_set_status(message, 204, nullptr);
+    });
+    ASSERT_TRUE(bridge->attach(resources).has_value());
+    ASSERT_FALSE(request("GET", server.url("/echo-cookie"))->error);
+    EXPECT_EQ(cookie, "session=s3cr3t");
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(HttpBridgeTest, ACertificateNoTrustedAuthorityIssuedIsRefused) {
+    bridge = std::make_unique<HttpBridge>(HttpBridge::Options{dir / "other" / "cookies.txt", std::nullopt});
+    ASSERT_TRUE(bridge->attach(resources).has_value());
+    auto head = request("GET", server.url("/download?size=1"));
+    ASSERT_TRUE(head->error.has_value());
+    EXPECT_NE(head->error->find("certificate"), std::string::npos) << *head->error;
+}
+
+} // namespace
+} // namespace velmor::platform
