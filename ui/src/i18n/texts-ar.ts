@@ -21,4 +21,7 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "This address doesn’t exist. Check that it starts with our real domain or .onion address.":
     "هذا العنوان غير موجود. تأكّد من أنه يبدأ بنطاقنا الحقيقي أو بعنوان \u200E.onion\u200E الخاص بنا.",
   "Go to sign in": "الانتقال إلى تسجيل الدخول",
+  // Start page: account check
+  "Opening your chats…": "جارٍ فتح محادثاتك…",
+  "Something went wrong. Check your connection and try again.": "حدث خطأ ما. تحقّق من اتصالك وحاول مرة أخرى.",
 };
