@@ -48,7 +48,7 @@ set(sodium_root "${TW_LIBSODIUM_DIR}/src/libsodium")
 set(sodium_sources
     crypto_sign/ed25519/ref10/keypair.c crypto_sign/ed25519/ref10/sign.c crypto_sign/ed25519/ref10/open.c
     crypto_core/ed25519/ref10/ed25519_ref10.c crypto_hash/sha512/cp/hash_sha512_cp.c
-    crypto_verify/sodium/verify.c sodium/utils.c)
+    crypto_verify/sodium/verify.c)
 list(TRANSFORM sodium_sources PREPEND "${sodium_root}/")
 
 # The configure-time header libsodium's own build would generate.

@@ -1,14 +1,33 @@
-// The two hooks the libsodium files the core compiles expect from the rest of libsodium.
+// The few hooks the libsodium files the core compiles expect from the rest of libsodium (whose
+// utils.c needs signals and memory locking that WebAssembly lacks).
 #include "crypto/primitives.h"
 
-#include <cstdlib>
+
+extern "C" {
 
 // Its random source (referenced by key generation the core does not call) is the core's own.
-extern "C" void randombytes_buf(void* const buf, const std::size_t size) {
+void randombytes_buf(void* const buf, const std::size_t size) {
     tw::crypto::random_bytes(std::span<std::uint8_t>(static_cast<std::uint8_t*>(buf), size));
 }
 
-// A misuse of the library API ends the process, as in libsodium without a handler.
-extern "C" void sodium_misuse(void) {
-    std::abort();
+void sodium_memzero(void* const pnt, const std::size_t len) {
+    volatile auto* bytes = static_cast<volatile std::uint8_t*>(pnt);
+    for (std::size_t i = 0; i < len; ++i)
+        bytes[i] = 0;
+}
+
+// 0 when equal, -1 otherwise, in time independent of the contents.
+int sodium_memcmp(const void* const b1, const void* const b2, std::size_t len) {
+    bool equal = tw::equal_constant_time({static_cast<const std::uint8_t*>(b1), len},
+                                         {static_cast<const std::uint8_t*>(b2), len});
+    return equal ? 0 : -1;
+}
+
+// 1 when all bytes are zero, in time independent of the contents.
+int sodium_is_zero(const unsigned char* n, const std::size_t nlen) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < nlen; ++i)
+        any |= n[i];
+    return any == 0;
+}
 }

@@ -1,0 +1,63 @@
+#include "device/saved_state.h"
+
+#include "codec/tls.h"
+#include "device/core_error.h"
+
+#include <algorithm>
+
+namespace tw::device {
+namespace {
+
+void write_block(codec::Writer& out, ByteView bytes) {
+    out.u32(static_cast<std::uint32_t>(bytes.size()));
+    out.raw(bytes);
+}
+
+Result<Bytes> read_block(codec::Reader& in) {
+    std::uint32_t length = TW_TRY(in.u32());
+    return in.raw(length);
+}
+
+Result<SavedDeviceState> read_state(codec::Reader& in) {
+    std::uint8_t version = TW_TRY(in.u8());
+    if (version != kStateVersion)
+        return fail("unknown state version");
+    SavedDeviceState state;
+    state.identity = TW_TRY(read_block(in));
+    state.signature_public_key = TW_TRY(read_block(in));
+    std::uint32_t count = TW_TRY(in.u32());
+    state.storage.reserve(std::min(count, kStateReserveMax));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Bytes key = TW_TRY(read_block(in));
+        Bytes value = TW_TRY(read_block(in));
+        state.storage.put(std::move(key), std::move(value));
+    }
+    TW_CHECK(in.finish());
+    return state;
+}
+
+} // namespace
+
+Bytes encode_saved_state(ByteView identity, ByteView signature_public_key, const Storage& storage) {
+    codec::Writer out;
+    out.u8(kStateVersion);
+    write_block(out, identity);
+    write_block(out, signature_public_key);
+    std::vector<Storage::Entry> entries = storage.sorted_entries();
+    out.u32(static_cast<std::uint32_t>(entries.size()));
+    for (const auto& [key, value] : entries) {
+        write_block(out, key);
+        write_block(out, value);
+    }
+    return out.take();
+}
+
+Result<SavedDeviceState> decode_saved_state(ByteView state) {
+    codec::Reader in(state);
+    auto decoded = read_state(in);
+    if (!decoded)
+        return fail(std::string(kDamagedState));
+    return decoded;
+}
+
+} // namespace tw::device
