@@ -1,8 +1,14 @@
 #include "lib/run.h"
 
 #include "lib/command_handler.h"
+#include "lib/deep_links.h"
 #include "lib/setup_app.h"
 #include "platform/app.h"
+#include "platform/autostart.h"
+#include "platform/deep_link.h"
+#include "platform/dialog.h"
+#include "platform/opener.h"
+#include "platform/single_instance.h"
 #include "platform/updater.h"
 #include "updates/updates.h"
 
@@ -86,15 +92,15 @@ void run(int argc, char** argv) {
     platform::AppBuilder builder;
     builder.invoke_key(*key).args({argv, argv + argc});
 
-    builder.plugin(std::make_unique<PendingPlugin>("single-instance"));
-    builder.plugin(std::make_unique<PendingPlugin>("deep-link"));
+    builder.plugin(std::make_unique<platform::SingleInstancePlugin>(on_second_instance));
+    builder.plugin(std::make_unique<platform::DeepLinkPlugin>());
     builder.plugin(std::make_unique<PendingPlugin>("http"));
     builder.plugin(std::make_unique<PendingPlugin>("websocket"));
     builder.plugin(std::make_unique<PendingPlugin>("notification"));
-    builder.plugin(std::make_unique<PendingPlugin>("opener"));
-    builder.plugin(std::make_unique<PendingPlugin>("dialog"));
+    builder.plugin(std::make_unique<platform::OpenerPlugin>());
+    builder.plugin(std::make_unique<platform::DialogPlugin>());
     builder.plugin(std::make_unique<platform::UpdaterPlugin>());
-    builder.plugin(std::make_unique<PendingPlugin>("autostart"));
+    builder.plugin(std::make_unique<platform::AutostartPlugin>(std::vector<std::string>{"--hidden"}));
 
     builder.manage<updates::Updates>();
 

@@ -1,0 +1,120 @@
+#include "platform/deep_link.h"
+
+#include "platform/app.h"
+#include "platform/deep_link_url.h"
+#include "platform/desktop_entry.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <glib.h>
+#include <memory>
+
+namespace velmor::platform {
+namespace {
+
+struct KeyFileFree {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+std::string in_dir(const char* dir, std::string_view name) {
+    char* joined = g_build_filename(dir, std::string(name).c_str(), nullptr);
+    std::string path(joined);
+    g_free(joined);
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> launch_link(const std::vector<std::string>& args,
+                                       const std::vector<std::string>& schemes) {
+    if (args.size() != 2) {
+        return std::nullopt;
+    }
+    const std::string scheme = url_scheme(args[1]);
+    if (scheme.empty() || std::ranges::find(schemes, scheme) == schemes.end()) {
+        return std::nullopt;
+    }
+    return args[1];
+}
+
+std::expected<void, std::string> set_default_scheme_handlers(const std::string& mimeapps_path,
+                                                             const std::vector<std::string>& schemes,
+                                                             std::string_view entry_name) {
+    std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+    (void)g_key_file_load_from_file(file.get(), mimeapps_path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    const std::string value = std::string(entry_name) + ";";
+    for (const std::string& scheme : schemes) {
+        const std::string type = "x-scheme-handler/" + scheme;
+        g_key_file_set_string(file.get(), "Default Applications", type.c_str(), value.c_str());
+    }
+    std::error_code dir_error;
+    std::filesystem::create_directories(std::filesystem::path(mimeapps_path).parent_path(), dir_error);
+    if (dir_error) {
+        return std::unexpected(dir_error.message());
+    }
+    GError* raw = nullptr;
+    if (!g_key_file_save_to_file(file.get(), mimeapps_path.c_str(), &raw)) {
+        std::unique_ptr<GError, ErrorFree> error(raw);
+        return std::unexpected(std::string(error->message));
+    }
+    return {};
+}
+
+std::expected<void, std::string> DeepLinkPlugin::initialize(App& app) {
+    schemes_ = app.context().deep_link_schemes;
+    product_name_ = app.context().product_name;
+    std::lock_guard lock(mutex_);
+    if (auto link = launch_link(app.args(), schemes_)) {
+        current_ = std::vector<std::string>{*link};
+    }
+    return {};
+}
+
+bool DeepLinkPlugin::handle(const std::string& command, IpcCall& call, Reply& reply) {
+    (void)call;
+    if (command != "get_current") {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    reply.resolve(current_ ? Json(*current_) : Json(nullptr));
+    return true;
+}
+
+void DeepLinkPlugin::take_launch_arguments(App& app, const std::vector<std::string>& args) {
+    const std::optional<std::string> link = launch_link(args, schemes_);
+    if (!link) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        current_ = std::vector<std::string>{*link};
+    }
+    app.events().emit(std::string(kNewUrlEvent), Json::array({*link}));
+}
+
+std::expected<void, std::string> DeepLinkPlugin::register_schemes() const {
+    auto program = current_program_path();
+    if (!program) {
+        return std::unexpected(program.error());
+    }
+    std::string mime_types;
+    for (const std::string& scheme : schemes_) {
+        mime_types += "x-scheme-handler/" + scheme + ";";
+    }
+    const std::string entry = in_dir(g_get_user_data_dir(), "applications/" + std::string(kDesktopEntryName));
+    auto written = write_desktop_entry(entry, {{"Type", "Application"},
+                                               {"Name", product_name_},
+                                               {"Exec", exec_line(*program, {}, "%u")},
+                                               {"Terminal", "false"},
+                                               {"MimeType", mime_types}});
+    if (!written) {
+        return written;
+    }
+    return set_default_scheme_handlers(in_dir(g_get_user_config_dir(), "mimeapps.list"), schemes_,
+                                       kDesktopEntryName);
+}
+
+} // namespace velmor::platform
