@@ -24,8 +24,12 @@ function abortError(signal: AbortSignal): unknown {
   return signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
 }
 
+// Tagged rather than `instanceof`, so buffers of another realm count too.
+const isArrayBuffer = (data: unknown): data is ArrayBuffer =>
+  Object.prototype.toString.call(data) === "[object ArrayBuffer]";
+
 function bytesOf(data: BodyChunk["data"]): Uint8Array {
-  if (data instanceof ArrayBuffer) return new Uint8Array(data);
+  if (isArrayBuffer(data)) return new Uint8Array(data);
   if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
   return Uint8Array.from(data);
 }
@@ -101,22 +105,27 @@ function responseFrom(head: ResponseHead, signal: AbortSignal | undefined): Resp
         };
         signal.addEventListener("abort", onAbort, { once: true });
       },
+      // Reads until it has bytes or the end: a pull that enqueues nothing is not pulled again.
       async pull(controller) {
-        let chunk: BodyChunk;
-        try {
-          chunk = await invoke<BodyChunk>("plugin:http|fetch_read_body", { rid: bodyRid });
-        } catch (failure) {
+        for (;;) {
+          let chunk: BodyChunk;
+          try {
+            chunk = await invoke<BodyChunk>("plugin:http|fetch_read_body", { rid: bodyRid });
+          } catch (failure) {
+            if (finished) return;
+            finish();
+            controller.error(new TypeError(failureText(failure)));
+            return;
+          }
           if (finished) return;
-          finish();
-          controller.error(new TypeError(failureText(failure)));
-          return;
-        }
-        if (finished) return;
-        const bytes = bytesOf(chunk.data);
-        if (bytes.length > 0) controller.enqueue(bytes);
-        if (chunk.done) {
-          finish();
-          controller.close();
+          const bytes = bytesOf(chunk.data);
+          if (bytes.length > 0) controller.enqueue(bytes);
+          if (chunk.done) {
+            finish();
+            controller.close();
+            return;
+          }
+          if (bytes.length > 0) return;
         }
       },
       cancel() {
