@@ -2,6 +2,7 @@
 #include "platform/asset_origin.h"
 #include "platform/ipc_bootstrap.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/random.h>
@@ -27,6 +28,34 @@ void run_task(gpointer data, gpointer) {
 std::string data_directory(const char* base, const std::string& identifier) {
     GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
     return path.get();
+}
+
+// Non-release builds: runs the probe (the body of an async function) in the page and prints
+// "VELMOR-PROBE {url, value}" or "VELMOR-PROBE {url, error}" on standard output.
+void run_test_probe(WebKitWebView* webview, const std::string& body) {
+    const char* uri = webkit_web_view_get_uri(webview);
+    auto* url = new std::string(uri ? uri : "");
+    webkit_web_view_call_async_javascript_function(
+        webview, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::string> url(static_cast<std::string*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                    result, &error);
+            Json report{{"url", *url}};
+            if (value != nullptr) {
+                GCharPtr json(jsc_value_to_json(value, 0));
+                report["value"] = json ? Json::parse(json.get(), nullptr, false) : Json(nullptr);
+                g_object_unref(value);
+            } else {
+                report["error"] = error ? error->message : "unknown";
+                g_clear_error(&error);
+            }
+            std::printf("VELMOR-PROBE %s\n",
+                        report.dump(-1, ' ', true, Json::error_handler_t::replace).c_str());
+            std::fflush(stdout);
+        },
+        url);
 }
 
 // ----- window signals ---------------------------------------------------------------------
@@ -61,10 +90,8 @@ struct WindowSignals {
                 window.app->document_gone(gone);
             }
         } else if (event == WEBKIT_LOAD_FINISHED) {
-            if (auto script = test_page_script()) {
-                webkit_web_view_evaluate_javascript(webview, script->c_str(),
-                                                    static_cast<gssize>(script->size()), nullptr, nullptr,
-                                                    nullptr, nullptr, nullptr);
+            if (auto probe = test_page_script()) {
+                run_test_probe(webview, *probe);
             }
         }
     }

@@ -1,0 +1,76 @@
+// Starts the built program and observes its page: a probe (VELMOR_TEST_SCRIPT) runs in the main
+// window's page after every load and the shell prints its result; the page's console also reaches
+// standard output (VELMOR_TEST_CONSOLE=1). Both hooks exist only in non-release builds.
+// See docs/testing-shell.md.
+import { spawn } from "node:child_process";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export const program = process.env.VELMOR_PROGRAM;
+if (!program) throw new Error("VELMOR_PROGRAM is not set: run this through ctest");
+
+// A probe is the body of an async function run in the page after every load of the main
+// window; the shell prints "VELMOR-PROBE {url, value}" (or {url, error}) with what it returns.
+export const probe = (body) => body;
+
+// Runs the program with the probe until `until(report)` is true for a report; resolves with the
+// reports seen and stops the program. Rejects after `timeoutMs`.
+export function runProgram({ probeScript, args = [], until = () => true, timeoutMs = 60000, env = {} }) {
+    const dir = mkdtempSync(join(tmpdir(), "velmor-probe-"));
+    const scriptPath = join(dir, "probe.js");
+    writeFileSync(scriptPath, probeScript);
+    const child = spawn(program, args, {
+        env: { ...process.env, VELMOR_TEST_CONSOLE: "1", VELMOR_TEST_SCRIPT: scriptPath, ...env },
+        stdio: ["ignore", "pipe", "pipe"],
+    });
+    const reports = [];
+    let output = "";
+    return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => {
+            child.kill("SIGKILL");
+            reject(new Error(`no matching report within ${timeoutMs} ms; output:\n${output}`));
+        }, timeoutMs);
+        let buffered = "";
+        child.stdout.on("data", (chunk) => {
+            buffered += chunk;
+            output += chunk;
+            let newline;
+            while ((newline = buffered.indexOf("\n")) >= 0) {
+                const line = buffered.slice(0, newline);
+                buffered = buffered.slice(newline + 1);
+                const at = line.indexOf("VELMOR-PROBE ");
+                if (at < 0) continue;
+                const report = JSON.parse(line.slice(at + "VELMOR-PROBE ".length));
+                reports.push(report);
+                if (until(report)) {
+                    clearTimeout(timer);
+                    child.once("exit", (code, signal) => resolve({ reports, report, code, signal, output }));
+                    child.kill("SIGTERM");
+                }
+            }
+        });
+        child.stderr.on("data", (chunk) => (output += chunk));
+        child.on("error", (error) => {
+            clearTimeout(timer);
+            reject(error);
+        });
+    });
+}
+
+let failures = 0;
+export function check(condition, what, detail) {
+    if (condition) {
+        console.log(`ok - ${what}`);
+    } else {
+        failures++;
+        console.log(`not ok - ${what}${detail === undefined ? "" : `: ${JSON.stringify(detail)}`}`);
+    }
+}
+
+export function finish() {
+    if (failures > 0) {
+        console.log(`${failures} check(s) failed`);
+        process.exit(1);
+    }
+}

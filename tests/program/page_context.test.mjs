@@ -1,0 +1,93 @@
+// The real program in a real window: the embedded page runs under the page security policy, in a
+// secure context, reaches the shell only with the invoke key, and its site storage survives a restart.
+import { check, finish, probe, runProgram } from "./harness.mjs";
+
+const nonce = `n${Date.now()}${Math.random().toString(16).slice(2)}`;
+
+function openDatabase() {
+    return `new Promise((resolve, reject) => {
+      const open = indexedDB.open("velmor-program-test", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("kv");
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    })`;
+}
+
+const firstRun = probe(`
+  const out = { origin: location.origin, secure: window.isSecureContext };
+
+  // The page's own hashed inline scripts ran (the pre-start script writes data-accent) ...
+  out.hashedInlineRan = document.documentElement.hasAttribute("data-accent");
+  // ... an inline script without a hash does not.
+  window.__unhashedRan = false;
+  const violation = new Promise((resolve) =>
+    document.addEventListener("securitypolicyviolation", (e) => resolve(e.effectiveDirective), { once: true }));
+  const script = document.createElement("script");
+  script.textContent = "window.__unhashedRan = true;";
+  document.head.appendChild(script);
+  out.violatedDirective = await Promise.race([violation, new Promise((r) => setTimeout(() => r(null), 2000))]);
+  out.unhashedRan = window.__unhashedRan;
+
+  // Web Crypto with X25519.
+  const alice = await crypto.subtle.generateKey({ name: "X25519" }, true, ["deriveBits"]);
+  const bob = await crypto.subtle.generateKey({ name: "X25519" }, true, ["deriveBits"]);
+  const ab = new Uint8Array(await crypto.subtle.deriveBits({ name: "X25519", public: bob.publicKey }, alice.privateKey, 256));
+  const ba = new Uint8Array(await crypto.subtle.deriveBits({ name: "X25519", public: alice.publicKey }, bob.privateKey, 256));
+  out.x25519Agrees = ab.length === 32 && ab.every((v, i) => v === ba[i]);
+
+  // The shell, with and without the key.
+  out.version = await window.__SHELL__.invoke("plugin:app|version");
+  const handler = window.webkit.messageHandlers.ipc;
+  out.noKey = await handler.postMessage({ c: "plugin:app|version", a: "{}" });
+  out.wrongKey = await handler.postMessage({ k: "00000000000000000000", c: "plugin:app|version", a: "{}" });
+  out.shellKeys = Object.getOwnPropertyNames(window.__SHELL__).sort();
+  try { await window.__SHELL__.invoke("plugin:dialog|message", { message: "hi" }); }
+  catch (error) { out.dialog = error; }
+
+  // Site storage for the second run.
+  localStorage.setItem("velmor-program-test", "${nonce}");
+  const db = await ${openDatabase()};
+  await new Promise((resolve, reject) => {
+    const tx = db.transaction("kv", "readwrite");
+    tx.objectStore("kv").put("${nonce}", "nonce");
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  db.close();
+  // localStorage is written back by the storage process shortly after a change.
+  await new Promise((r) => setTimeout(r, 1500));
+  return out;
+`);
+
+const secondRun = probe(`
+  const db = await ${openDatabase()};
+  const stored = await new Promise((resolve, reject) => {
+    const get = db.transaction("kv").objectStore("kv").get("nonce");
+    get.onsuccess = () => resolve(get.result);
+    get.onerror = () => reject(get.error);
+  });
+  db.close();
+  return { localStorage: localStorage.getItem("velmor-program-test"), indexedDB: stored };
+`);
+
+const isStartPage = (report) => new URL(report.url).pathname === "/index.html";
+
+const first = await runProgram({ probeScript: firstRun, until: isStartPage });
+check(first.report.error === undefined, "the probe ran", first.report.error);
+const v = first.report.value ?? {};
+check(first.report.url === "velmor://app.invalid/index.html", "the main window loads the embedded start page", first.report.url);
+check(v.origin === "velmor://app.invalid" && v.secure === true, "the page is a secure context on the asset origin", v);
+check(v.hashedInlineRan === true, "hashed inline scripts run", v);
+check(v.unhashedRan === false && v.violatedDirective === "script-src-elem", "an unhashed inline script is refused", v);
+check(v.x25519Agrees === true, "X25519 key agreement works", v);
+check(v.version === "0.1.13", "plugin:app|version answers with the key", v.version);
+check(v.noKey?.ok === false && v.noKey?.error === "IPC request refused", "a request without the key is refused", v.noKey);
+check(v.wrongKey?.ok === false && v.wrongKey?.error === "IPC request refused", "a request with a wrong key is refused", v.wrongKey);
+check(JSON.stringify(v.shellKeys) === JSON.stringify(["_deliver", "invoke", "os", "transformCallback", "unregisterCallback"]),
+    "the bridge object does not expose the key", v.shellKeys);
+check(v.dialog === "Command plugin:dialog|message not allowed by ACL", "dialog commands are not granted", v.dialog);
+
+const second = await runProgram({ probeScript: secondRun, until: isStartPage });
+check(second.report.value.localStorage === nonce, "localStorage survives a restart", second.report.value);
+check(second.report.value.indexedDB === nonce, "IndexedDB survives a restart", second.report.value);
+finish();
