@@ -41,5 +41,26 @@ add_custom_command(
 add_custom_target(ui ALL DEPENDS "${ui_stamp}")
 
 if(BUILD_TESTING)
+    # The kit's gallery page, for the screenshot step only (never part of the program).
+    set(VELMOR_UI_GALLERY "${CMAKE_BINARY_DIR}/ui-gallery")
+    set(gallery_stamp "${CMAKE_BINARY_DIR}/ui-gallery.stamp")
+    file(GLOB gallery_sources CONFIGURE_DEPENDS "${ui_dir}/gallery/*")
+    add_custom_command(
+        OUTPUT "${gallery_stamp}"
+        COMMAND ${CMAKE_COMMAND} -E env ${ui_env} "VELMOR_UI_GALLERY_OUT_DIR=${VELMOR_UI_GALLERY}"
+                "${VELMOR_NPM}" run --silent build:gallery
+        COMMAND ${CMAKE_COMMAND} -E touch "${gallery_stamp}"
+        WORKING_DIRECTORY "${ui_dir}"
+        DEPENDS ${ui_sources} ${gallery_sources} "${ui_dir}/vite.gallery.config.ts"
+        COMMENT "Building the kit gallery into ${VELMOR_UI_GALLERY}"
+        VERBATIM USES_TERMINAL)
+    add_custom_target(ui_gallery ALL DEPENDS "${gallery_stamp}")
+
     add_test(NAME ui_unit COMMAND "${VELMOR_NPM}" run --silent test WORKING_DIRECTORY "${ui_dir}")
+    add_test(NAME ui_typecheck COMMAND "${VELMOR_NPM}" run --silent typecheck WORKING_DIRECTORY "${ui_dir}")
+    # The built pages in Chromium under the page security policy; writes the screenshots.
+    add_test(NAME ui_browser COMMAND "${VELMOR_NPM}" run --silent test:browser WORKING_DIRECTORY "${ui_dir}")
+    set_tests_properties(ui_browser PROPERTIES
+        ENVIRONMENT "VELMOR_UI_DIST=${VELMOR_UI_DIST};VELMOR_UI_GALLERY_DIST=${VELMOR_UI_GALLERY};VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots"
+        TIMEOUT 600)
 endif()

@@ -6,7 +6,7 @@ export default mergeConfig(
   defineConfig({
     test: {
       environment: "jsdom",
-      include: ["src/**/*.test.{ts,tsx}", "build-tools/**/*.test.ts"],
+      include: ["src/**/*.test.{ts,tsx}", "build-tools/**/*.test.ts", "test/**/*.test.ts"],
       setupFiles: ["test/setup.ts"],
       restoreMocks: true,
     },

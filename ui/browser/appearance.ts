@@ -1,0 +1,18 @@
+import type { Page } from "playwright-core";
+
+export interface Appearance {
+  theme?: "vault" | "daylight" | "auto";
+  lang?: "en" | "ar";
+  accent?: string;
+  text?: string;
+  reduceMotion?: boolean;
+}
+
+/** Stores the appearance record of the origin, as the appearance settings do, then loads the path. */
+export async function openWithAppearance(page: Page, origin: string, path: string, appearance: Appearance): Promise<void> {
+  if (!page.url().startsWith(origin)) await page.goto(`${origin}${path}`);
+  await page.evaluate((record) => localStorage.setItem("tw-appearance", record), JSON.stringify(appearance));
+  await page.goto(`${origin}${path}`);
+  await page.waitForLoadState("networkidle");
+  await page.evaluate(() => document.fonts.ready);
+}

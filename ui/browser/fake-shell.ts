@@ -1,0 +1,341 @@
+// A fake of the shell side of the IPC transport for browser tests. It installs window.__SHELL__
+// into every document exactly as the shell's bootstrap does (invoke, transformCallback,
+// unregisterCallback, _deliver, os), so everything above it in the page runs for real. Calls reach
+// this object in the test process, so its keychain survives page loads and the test can inspect and
+// change it. Command admission and error texts follow docs/ipc.md.
+import { randomBytes } from "node:crypto";
+import type { BrowserContext, Page } from "playwright-core";
+// @ts-expect-error: the generator is plain JavaScript without type declarations.
+import { allowedCommands } from "../../tools/generate-context.mjs";
+
+export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+type Args = Record<string, Json | undefined>;
+type Handler = (args: Args, body: Uint8Array<ArrayBuffer> | null, page: Page) => Json | Promise<Json>;
+
+interface Reply {
+  ok: boolean;
+  value?: Json;
+  error?: string;
+  /** Base64 of a binary result, turned into an ArrayBuffer in the page as `data`. */
+  binary?: string;
+}
+
+const OWN_COMMANDS = new Set([
+  "notify",
+  "set_badge",
+  "token_get",
+  "token_set",
+  "token_clear",
+  "vault_key",
+  "update_check",
+  "update_status",
+  "update_install",
+]);
+
+function grantedCommands(): Set<string> {
+  return new Set((allowedCommands() as Array<{ name: string }>).map((entry) => entry.name));
+}
+
+class CommandError extends Error {}
+
+function required<T extends Json>(command: string, args: Args, key: string, check: (value: Json) => value is T, what: string): T {
+  const value = args[key];
+  if (value === undefined) {
+    throw new CommandError(`invalid args \`${key}\` for command \`${command}\`: command ${command} missing required key ${key}`);
+  }
+  if (!check(value)) throw new CommandError(`invalid args \`${key}\` for command \`${command}\`: expected ${what}`);
+  return value;
+}
+const isString = (value: Json): value is string => typeof value === "string";
+const isCount = (value: Json): value is number => Number.isInteger(value) && (value as number) >= 0 && (value as number) <= 0xffffffff;
+
+interface DeliveringWindow {
+  __SHELL__: { _deliver(id: number, payload: unknown): void };
+}
+
+interface Listener {
+  page: Page;
+  document: string;
+  event: string;
+  handler: number;
+}
+
+interface PendingFetch {
+  url: string;
+  init: RequestInit;
+  controller: AbortController;
+}
+
+export interface FakeShellOptions {
+  /** The API base the HTTP bridge admits ("https://host:port"); other origins are refused. */
+  apiBase?: string;
+  version?: string;
+}
+
+export class FakeShell {
+  /** The OS keychain: accounts "refresh-token" and "vault-key". */
+  readonly keychain = new Map<string, string>();
+  /** Every call, in order, with its parsed arguments. */
+  readonly calls: Array<{ command: string; args: Args }> = [];
+  readonly notifications: Array<{ title: string; body?: string }> = [];
+  badge: number | null = null;
+  autostart = false;
+  updateStatus: Json = null;
+
+  private readonly granted = grantedCommands();
+  private readonly failures = new Map<string, string>();
+  private readonly listeners = new Map<number, Listener>();
+  private readonly documents = new WeakMap<Page, string>();
+  private readonly fetches = new Map<number, PendingFetch>();
+  private readonly bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
+  private nextId = 1;
+  private readonly apiBase: URL;
+  private readonly version: string;
+  private readonly handlers: Record<string, Handler>;
+
+  constructor(options: FakeShellOptions = {}) {
+    this.apiBase = new URL(options.apiBase ?? "https://localhost:8443");
+    this.version = options.version ?? "0.1.13";
+    this.handlers = {
+      notify: (args) => {
+        const title = required("notify", args, "title", isString, "a string");
+        const body = args.body;
+        this.notifications.push(typeof body === "string" ? { title, body } : { title });
+        return null;
+      },
+      set_badge: (args) => {
+        this.badge = required("set_badge", args, "count", isCount, "a u32");
+        return null;
+      },
+      token_get: () => this.keychain.get("refresh-token") ?? null,
+      token_set: (args) => {
+        const token = required("token_set", args, "token", isString, "a string");
+        const length = Buffer.byteLength(token, "utf8");
+        if (length < 1 || length > 512) throw new CommandError("bad token");
+        this.keychain.set("refresh-token", token);
+        return null;
+      },
+      token_clear: () => {
+        this.keychain.delete("refresh-token");
+        return null;
+      },
+      vault_key: () => {
+        if (!this.keychain.has("vault-key")) this.keychain.set("vault-key", randomBytes(32).toString("base64"));
+        return this.keychain.get("vault-key") ?? null;
+      },
+      update_check: () => null,
+      update_status: () => this.updateStatus,
+      update_install: () => {
+        throw new CommandError("no update is ready");
+      },
+      "plugin:app|version": () => this.version,
+      "plugin:autostart|enable": () => {
+        this.autostart = true;
+        return null;
+      },
+      "plugin:autostart|disable": () => {
+        this.autostart = false;
+        return null;
+      },
+      "plugin:autostart|is_enabled": () => this.autostart,
+      "plugin:deep-link|get_current": () => null,
+      "plugin:opener|open_url": (args) => {
+        const url = required("plugin:opener|open_url", args, "url", isString, "a string");
+        if (!/^(https?:|mailto:)/i.test(url)) throw new CommandError(`url not allowed on the configured scope: ${url}`);
+        return null;
+      },
+      "plugin:event|listen": (args, _body, page) => {
+        const event = required("plugin:event|listen", args, "event", isString, "a string");
+        const handler = required("plugin:event|listen", args, "handler", isCount, "a callback id");
+        const id = this.nextId++;
+        this.listeners.set(id, { page, document: this.documents.get(page) ?? "", event, handler });
+        return id;
+      },
+      "plugin:event|unlisten": (args) => {
+        this.listeners.delete(required("plugin:event|unlisten", args, "eventId", isCount, "an event id"));
+        return null;
+      },
+      "plugin:resources|close": () => null,
+      "plugin:http|fetch": (args, body) => this.fetchOpen(args, body),
+      "plugin:http|fetch_send": (args) => this.fetchSend(args),
+      "plugin:http|fetch_read_body": (args) => this.readBody(args),
+      "plugin:http|fetch_cancel": (args) => {
+        const rid = required("plugin:http|fetch_cancel", args, "rid", isCount, "a resource id");
+        this.fetches.get(rid)?.controller.abort();
+        this.fetches.delete(rid);
+        return null;
+      },
+      "plugin:http|fetch_cancel_body": (args) => {
+        const rid = required("plugin:http|fetch_cancel_body", args, "rid", isCount, "a resource id");
+        void this.bodies.get(rid)?.cancel();
+        this.bodies.delete(rid);
+        return null;
+      },
+    };
+  }
+
+  /** Makes every later call of a command fail with the text (e.g. a keychain error), until cleared. */
+  failWith(command: string, text: string | null): void {
+    if (text === null) this.failures.delete(command);
+    else this.failures.set(command, text);
+  }
+
+  callsOf(command: string): Args[] {
+    return this.calls.filter((call) => call.command === command).map((call) => call.args);
+  }
+
+  /** Delivers an event to the listeners of the page's current document. */
+  async emit(page: Page, event: string, payload: Json): Promise<void> {
+    const current = this.documents.get(page);
+    for (const [id, listener] of this.listeners) {
+      if (listener.page !== page || listener.event !== event || listener.document !== current) continue;
+      await page.evaluate(
+        ({ handler, message }) => (window as unknown as DeliveringWindow).__SHELL__._deliver(handler, JSON.parse(message)),
+        { handler: listener.handler, message: JSON.stringify({ event, id, payload }) },
+      );
+    }
+  }
+
+  async install(context: BrowserContext): Promise<void> {
+    await context.exposeBinding("__velmorFakeShell", async ({ page }, request: { document: string; command?: string; args?: string; body?: string }) => {
+      this.documents.set(page, request.document);
+      if (request.command === undefined) return { ok: true, value: null } satisfies Reply;
+      return this.answer(page, request.command, request.args ?? "{}", request.body);
+    });
+    await context.addInitScript({ content: BOOTSTRAP });
+  }
+
+  private async answer(page: Page, command: string, argsText: string, body: string | undefined): Promise<Reply> {
+    let args: Args;
+    try {
+      args = JSON.parse(argsText) as Args;
+    } catch {
+      return { ok: false, error: `invalid args for command \`${command}\`: not JSON` };
+    }
+    this.calls.push({ command, args });
+    const bare = !command.startsWith("plugin:");
+    if (bare && !OWN_COMMANDS.has(command)) return { ok: false, error: `Command ${command} not found` };
+    if (!this.granted.has(command)) return { ok: false, error: `Command ${command} not allowed by ACL` };
+    const failure = this.failures.get(command);
+    if (failure !== undefined) return { ok: false, error: failure };
+    const handler = this.handlers[command];
+    if (!handler) return { ok: false, error: `fake shell: ${command} is not faked` };
+    try {
+      const value = await handler(args, body === undefined ? null : new Uint8Array(Buffer.from(body, "base64")), page);
+      if (command === "plugin:http|fetch_read_body") {
+        const { binary, done } = value as { binary: string; done: boolean };
+        return { ok: true, value: { done }, binary };
+      }
+      return { ok: true, value };
+    } catch (error) {
+      return { ok: false, error: error instanceof CommandError ? error.message : String(error) };
+    }
+  }
+
+  private checkScope(raw: string): URL {
+    const refused = new CommandError(`url not allowed on the configured scope: ${raw}`);
+    let url: URL;
+    try {
+      url = new URL(raw);
+    } catch {
+      throw refused;
+    }
+    if (url.protocol !== this.apiBase.protocol || url.host !== this.apiBase.host || url.username || url.password) throw refused;
+    return url;
+  }
+
+  private fetchOpen(args: Args, body: Uint8Array<ArrayBuffer> | null): number {
+    const config = args.clientConfig as { method?: string; url?: string; headers?: Array<[string, string]> } | undefined;
+    if (!config || typeof config.url !== "string") {
+      throw new CommandError("invalid args `clientConfig` for command `fetch`: command fetch missing required key clientConfig");
+    }
+    const url = this.checkScope(config.url);
+    const controller = new AbortController();
+    const rid = this.nextId++;
+    this.fetches.set(rid, {
+      url: url.href,
+      controller,
+      init: { method: config.method ?? "GET", headers: config.headers ?? [], body: body ? new Blob([body]) : null, redirect: "manual", signal: controller.signal },
+    });
+    return rid;
+  }
+
+  private async fetchSend(args: Args): Promise<Json> {
+    const rid = required("plugin:http|fetch_send", args, "rid", isCount, "a resource id");
+    const pending = this.fetches.get(rid);
+    if (!pending) throw new CommandError("Request cancelled");
+    let url = pending.url;
+    let response: Response;
+    try {
+      for (let hop = 0; ; hop += 1) {
+        response = await fetch(url, pending.init);
+        const location = response.headers.get("location");
+        if (response.status < 300 || response.status >= 400 || !location || hop === 10) break;
+        const next = this.checkScope(new URL(location, url).href);
+        if (next.origin !== new URL(url).origin) throw new CommandError(`url not allowed on the configured scope: ${next.href}`);
+        url = next.href;
+      }
+    } catch (error) {
+      if (pending.controller.signal.aborted) throw new CommandError("Request cancelled");
+      throw error;
+    } finally {
+      this.fetches.delete(rid);
+    }
+    const bodyRid = this.nextId++;
+    if (response.body) this.bodies.set(bodyRid, response.body.getReader());
+    return {
+      status: response.status,
+      statusText: response.statusText,
+      url,
+      headers: [...response.headers],
+      rid: bodyRid,
+    };
+  }
+
+  private async readBody(args: Args): Promise<Json> {
+    const rid = required("plugin:http|fetch_read_body", args, "rid", isCount, "a resource id");
+    const reader = this.bodies.get(rid);
+    if (!reader) return { binary: "", done: true };
+    const { value, done } = await reader.read();
+    if (done) this.bodies.delete(rid);
+    return { binary: Buffer.from(value ?? new Uint8Array()).toString("base64"), done };
+  }
+}
+
+// The page side, as the shell's bootstrap writes it, with the message handler replaced by the
+// binding to this process. Bodies and binary results cross as Base64, since bindings carry JSON.
+const BOOTSTRAP = `(() => {
+  const send = window.__velmorFakeShell;
+  const documentId = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  const callbacks = new Map();
+  const toBase64 = (bytes) => { let s = ""; for (let i = 0; i < bytes.length; i += 32768) s += String.fromCharCode(...bytes.subarray(i, i + 32768)); return btoa(s); };
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
+  function transformCallback(fn, once = false) {
+    const ids = new Uint32Array(1);
+    do { crypto.getRandomValues(ids); } while (ids[0] === 0 || callbacks.has(ids[0]));
+    callbacks.set(ids[0], { fn, once });
+    return ids[0];
+  }
+  function unregisterCallback(id) { callbacks.delete(id); }
+  function _deliver(id, payload) {
+    const entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    entry.fn(payload);
+  }
+  async function invoke(cmd, args = {}, body) {
+    const request = { document: documentId, command: String(cmd), args: JSON.stringify(args ?? {}) };
+    if (body !== undefined && body !== null) request.body = toBase64(body instanceof Uint8Array ? body : new Uint8Array(body));
+    const answer = await send(request);
+    if (answer && answer.ok === true) {
+      if (answer.binary !== undefined) return { ...answer.value, data: fromBase64(answer.binary) };
+      return answer.value;
+    }
+    throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";
+  }
+  send({ document: documentId });
+  Object.defineProperty(window, "__SHELL__", {
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, _deliver, os: "linux" }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();`;

@@ -1,0 +1,194 @@
+// Loads every page of the built client under the page security policy, in both languages and both
+// palettes, fails on any policy violation or page error, and writes the screenshots.
+import { mkdirSync } from "node:fs";
+import { resolve } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { openWithAppearance } from "./appearance";
+import { startChromium, type Browser } from "./chromium";
+import { FakeShell } from "./fake-shell";
+import { servePages, type PageServer } from "./page-server";
+import { watchPolicy, type Watch } from "./policy-watch";
+
+const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
+const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
+const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
+
+let browser: Browser;
+let pages: PageServer;
+let gallery: PageServer;
+let shell: FakeShell;
+let watch: Watch;
+let page: Page;
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  pages = await servePages(DIST);
+  gallery = await servePages(GALLERY_DIST);
+  browser = await startChromium();
+  shell = new FakeShell();
+  await shell.install(browser.context);
+  watch = await watchPolicy(browser.context);
+  page = browser.context.pages()[0] ?? (await browser.context.newPage());
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+  await gallery?.close();
+});
+
+afterEach(() => {
+  expect(watch.violations).toEqual([]);
+  expect(watch.errors).toEqual([]);
+  watch.clear();
+});
+
+const rootAttributes = () =>
+  page.evaluate(() => {
+    const root = document.documentElement;
+    return { lang: root.lang, dir: root.dir, theme: root.dataset.theme };
+  });
+
+const PAGES = [
+  { name: "start", path: "/", ready: "svg.tw-owl" },
+  { name: "chats", path: "/chats/", ready: "main.tw-app" },
+  { name: "qr", path: "/qr/", ready: "main.tw-page" },
+  { name: "not-found", path: "/404", ready: ".tw-not-found" },
+] as const;
+const LOOKS = [
+  { lang: "en", theme: "vault" },
+  { lang: "en", theme: "daylight" },
+  { lang: "ar", theme: "vault" },
+  { lang: "ar", theme: "daylight" },
+] as const;
+
+describe("pages under the page security policy", () => {
+  for (const { name, path, ready } of PAGES) {
+    it.each(LOOKS)(`${name} in %o`, async ({ lang, theme }) => {
+      await openWithAppearance(page, pages.origin, path, { lang, theme });
+      await page.waitForSelector(ready);
+      expect(await rootAttributes()).toEqual({ lang, dir: lang === "ar" ? "rtl" : "ltr", theme });
+      await page.screenshot({ path: `${SHOTS}/${name}-${lang}-${theme}.png`, fullPage: true });
+    });
+  }
+
+  it.each([
+    ["en", "Page not found", "Go to sign in"],
+    ["ar", "الصفحة غير موجودة", "الانتقال إلى تسجيل الدخول"],
+  ] as const)("the not-found page speaks %s", async (lang, title, link) => {
+    for (const path of ["/404", "/404.html", "/404/", "/_not-found/"]) {
+      await openWithAppearance(page, pages.origin, path, { lang });
+      expect(await page.textContent(".tw-card-title")).toBe(title);
+      expect(await page.getAttribute(`a:has-text("${link}")`, "href")).toBe("/");
+    }
+  });
+
+  it("loads the fonts and the page icons from files", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const fonts = await page.evaluate(() => [...document.fonts].filter((font) => font.status === "loaded").map((font) => font.family));
+    expect(fonts).toContain("Inter Variable");
+    for (const asset of ["/favicon.svg", "/favicon.png", "/icons/apple-touch-icon.png", "/manifest.webmanifest"]) {
+      const response = await page.request.get(`${pages.origin}${asset}`);
+      expect(response.status(), asset).toBe(200);
+      expect(response.headers()["content-security-policy"], asset).toBeUndefined();
+    }
+  });
+
+  it("refuses an inline script the policy does not list, and the watch reports it", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const ran = await page.evaluate(async () => {
+      const script = document.createElement("script");
+      script.textContent = "window.__injectedRan = true;";
+      document.head.append(script);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      return (window as unknown as { __injectedRan?: boolean }).__injectedRan === true;
+    });
+    expect(ran).toBe(false);
+    await expect.poll(() => watch.violations.length).toBeGreaterThan(0);
+    expect(watch.violations.join("\n")).toMatch(/script-src/);
+    watch.clear();
+  });
+
+  it("refuses a style attribute from markup", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const applied = await page.evaluate(async () => {
+      const holder = document.createElement("div");
+      holder.innerHTML = '<p style="color: rgb(1, 2, 3)">x</p>';
+      document.body.append(holder);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      return getComputedStyle(holder.firstElementChild as Element).color;
+    });
+    expect(applied).not.toBe("rgb(1, 2, 3)");
+    await expect.poll(() => watch.violations.length).toBeGreaterThan(0);
+    watch.clear();
+  });
+});
+
+describe("the fake shell", () => {
+  it("keeps its keychain across page loads, where the test can read it", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    await page.evaluate(() => window.__SHELL__?.invoke("token_set", { token: "refresh-1" }));
+    await page.reload();
+    expect(await page.evaluate(() => window.__SHELL__?.invoke("token_get", {}))).toBe("refresh-1");
+    expect(shell.keychain.get("refresh-token")).toBe("refresh-1");
+    const key = await page.evaluate(() => window.__SHELL__?.invoke("vault_key", {}));
+    expect(typeof key === "string" && key.length).toBe(44);
+    await page.reload();
+    expect(await page.evaluate(() => window.__SHELL__?.invoke("vault_key", {}))).toBe(key);
+  });
+
+  it.each([
+    ["plugin:dialog|message", { message: "x" }, "Command plugin:dialog|message not allowed by ACL"],
+    ["no_such_command", {}, "Command no_such_command not found"],
+    ["token_set", {}, "invalid args `token` for command `token_set`: command token_set missing required key token"],
+    ["token_set", { token: "" }, "bad token"],
+    ["plugin:http|fetch", { clientConfig: { method: "GET", url: "https://elsewhere.test/v1/x", headers: [] } }, "url not allowed on the configured scope: https://elsewhere.test/v1/x"],
+  ])("answers %s %o with the shell's error text", async (command, args, text) => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const failure = await page.evaluate(
+      ({ command, args }) => window.__SHELL__?.invoke(command, args).then(() => "resolved", (error: unknown) => error),
+      { command, args },
+    );
+    expect(failure).toBe(text);
+  });
+
+  it("delivers events to the listeners of the current document only", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const listen = () =>
+      page.evaluate(() => {
+        const shellWindow = window as unknown as { __SHELL__: NonNullable<Window["__SHELL__"]> & { transformCallback(fn: (p: unknown) => void): number }; __got: unknown[] };
+        shellWindow.__got = [];
+        const handler = shellWindow.__SHELL__.transformCallback((payload) => shellWindow.__got.push(payload));
+        return shellWindow.__SHELL__.invoke("plugin:event|listen", { event: "update-changed", target: { kind: "Any" }, handler });
+      });
+    await listen();
+    await page.reload();
+    const id = await listen();
+    await shell.emit(page, "update-changed", null);
+    expect(await page.evaluate(() => (window as unknown as { __got: unknown[] }).__got)).toEqual([{ event: "update-changed", id, payload: null }]);
+  });
+});
+
+describe("the kit gallery", () => {
+  it.each(LOOKS)("in %o", async ({ lang, theme }) => {
+    await openWithAppearance(page, gallery.origin, "/gallery/", { lang, theme });
+    await page.waitForSelector(".gallery");
+    await page.screenshot({ path: `${SHOTS}/gallery-${lang}-${theme}.png`, fullPage: true });
+    await openWithAppearance(page, gallery.origin, "/gallery/?dialog", { lang, theme });
+    await page.waitForSelector(".tw-dialog");
+    await page.screenshot({ path: `${SHOTS}/gallery-dialog-${lang}-${theme}.png` });
+  });
+
+  it.each([
+    ["en", "none", "none"],
+    ["ar", "matrix(-1, 0, 0, 1, 0, 0)", "none"],
+  ])("mirrors the direction icons in %s only", async (lang, back, check) => {
+    await openWithAppearance(page, gallery.origin, "/gallery/", { lang: lang as "en" | "ar" });
+    const transformOf = (name: string) =>
+      page.$eval(`[data-icon="${name}"] svg`, (svg) => getComputedStyle(svg).transform);
+    expect(await transformOf("back")).toBe(back);
+    expect(await transformOf("send")).toBe(back);
+    expect(await transformOf("check")).toBe(check);
+  });
+});
