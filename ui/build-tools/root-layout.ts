@@ -1,9 +1,10 @@
 // Writes the shared head of every page around its title. The pre-start appearance script is
 // inlined byte for byte from its file, so its hash is the same on every page and every build.
 import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import type { Plugin } from "vite";
 
-export const PRESTART_SCRIPT_FILE = new URL("../src/layout/prestart.js", import.meta.url);
+export const PRESTART_SCRIPT_FILE = resolve(__dirname, "../src/layout/prestart.js");
 
 export function prestartScriptText(): string {
   return readFileSync(PRESTART_SCRIPT_FILE, "utf8").trimEnd();
