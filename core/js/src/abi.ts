@@ -1,0 +1,49 @@
+// Moving bytes across the module boundary. Results come back as blocks of
+//   u32 status (0 ok, 1 error), u32 payload length, payload
+// in module memory, little-endian; the binding copies the payload out and frees the block.
+import type { CoreExports } from "./exports";
+
+const STATUS_OK = 0;
+const decoder = new TextDecoder("utf-8", { fatal: false });
+
+/** Copies `bytes` into fresh module memory for one call, and frees it afterwards. */
+export function withBytes<T>(core: CoreExports, bytes: Uint8Array, call: (address: number, length: number) => T): T {
+  const address = core.tw_alloc(bytes.length);
+  try {
+    new Uint8Array(core.memory.buffer, address, bytes.length).set(bytes);
+    return call(address, bytes.length);
+  } finally {
+    core.tw_free(address);
+  }
+}
+
+/** Reads and frees a result block: its payload, or a thrown Error with the core's text. */
+export function takeResult(core: CoreExports, address: number): Uint8Array {
+  try {
+    const header = new DataView(core.memory.buffer, address, 8);
+    const status = header.getUint32(0, true);
+    const length = header.getUint32(4, true);
+    const payload = new Uint8Array(core.memory.buffer, address + 8, length).slice();
+    if (status !== STATUS_OK) throw new Error(decoder.decode(payload));
+    return payload;
+  } finally {
+    core.tw_free(address);
+  }
+}
+
+export function readU32(payload: Uint8Array, offset: number): number {
+  return new DataView(payload.buffer, payload.byteOffset, payload.byteLength).getUint32(offset, true);
+}
+
+/** A list payload: u32 count, then per item u32 length and bytes. */
+export function readList(payload: Uint8Array): Uint8Array[] {
+  const count = readU32(payload, 0);
+  const items: Uint8Array[] = [];
+  let offset = 4;
+  for (let i = 0; i < count; i++) {
+    const length = readU32(payload, offset);
+    items.push(payload.slice(offset + 4, offset + 4 + length));
+    offset += 4 + length;
+  }
+  return items;
+}

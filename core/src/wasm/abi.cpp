@@ -1,0 +1,73 @@
+#include "wasm/abi.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tw::wasm {
+namespace {
+
+constexpr std::uint32_t kOk = 0;
+constexpr std::uint32_t kError = 1;
+
+void put_u32(std::uint8_t* at, std::uint32_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+Address block(std::uint32_t status, std::size_t payload_length, std::uint8_t*& payload) {
+    auto* memory = static_cast<std::uint8_t*>(std::malloc(8 + payload_length));
+    if (memory == nullptr)
+        std::abort();
+    put_u32(memory, status);
+    put_u32(memory + 4, static_cast<std::uint32_t>(payload_length));
+    payload = memory + 8;
+    return static_cast<Address>(reinterpret_cast<std::uintptr_t>(memory));
+}
+
+} // namespace
+
+Address result_bytes(ByteView bytes) {
+    std::uint8_t* payload;
+    Address address = block(kOk, bytes.size(), payload);
+    if (!bytes.empty())
+        std::memcpy(payload, bytes.data(), bytes.size());
+    return address;
+}
+
+Address result_error(std::string_view text) {
+    std::uint8_t* payload;
+    Address address = block(kError, text.size(), payload);
+    if (!text.empty())
+        std::memcpy(payload, text.data(), text.size());
+    return address;
+}
+
+Address result_handle(Address handle) {
+    std::uint8_t* payload;
+    Address address = block(kOk, 4, payload);
+    put_u32(payload, handle);
+    return address;
+}
+
+Address result_list(const std::vector<Bytes>& items) {
+    std::size_t length = 4;
+    for (const Bytes& item : items)
+        length += 4 + item.size();
+    std::uint8_t* payload;
+    Address address = block(kOk, length, payload);
+    put_u32(payload, static_cast<std::uint32_t>(items.size()));
+    payload += 4;
+    for (const Bytes& item : items) {
+        put_u32(payload, static_cast<std::uint32_t>(item.size()));
+        if (!item.empty())
+            std::memcpy(payload + 4, item.data(), item.size());
+        payload += 4 + item.size();
+    }
+    return address;
+}
+
+Address result_empty() {
+    std::uint8_t* payload;
+    return block(kOk, 0, payload);
+}
+
+} // namespace tw::wasm
