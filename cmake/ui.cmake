@@ -20,7 +20,12 @@ set(ui_env
     "VELMOR_API_BASE=${VELMOR_API_BASE}"
     "VELMOR_WEB_HOST=${VELMOR_WEB_HOST}")
 set(ui_depends ${ui_sources})
-if(TARGET core_wasm AND DEFINED VELMOR_CORE_WASM_FILE)
+if(TARGET core_wasm AND VELMOR_CORE_WASM_MANIFEST)
+    # The digest is known only once the module is built: the build reads it from the manifest.
+    list(APPEND ui_env "VELMOR_CORE_WASM_MANIFEST=${VELMOR_CORE_WASM_MANIFEST}")
+    list(APPEND ui_depends core_wasm "${VELMOR_CORE_WASM_MANIFEST}")
+    message(STATUS "Web client: ships the messaging core module of ${VELMOR_CORE_WASM_MANIFEST}")
+elseif(TARGET core_wasm AND VELMOR_CORE_WASM_FILE)
     list(APPEND ui_env
         "VELMOR_CORE_WASM_FILE=${VELMOR_CORE_WASM_FILE}"
         "VELMOR_CORE_WASM_SHA256=${VELMOR_CORE_WASM_SHA256}")

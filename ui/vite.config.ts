@@ -1,7 +1,7 @@
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
-import { coreModule, readCoreModule } from "./build-tools/core-module";
+import { coreModule, readCoreManifest, readCoreModule } from "./build-tools/core-module";
 import { rootLayout } from "./build-tools/root-layout";
 
 // Build settings come from the environment (cmake/ui.cmake sets them); the defaults serve a plain
@@ -10,7 +10,10 @@ const env = process.env;
 const apiBase = env.VELMOR_API_BASE ?? "https://localhost:8443";
 const webHost = env.VELMOR_WEB_HOST ?? "localhost:8443";
 const outDir = env.VELMOR_UI_OUT_DIR ?? resolve(__dirname, "../build/ui-dist");
-const core = readCoreModule(env.VELMOR_CORE_WASM_FILE, env.VELMOR_CORE_WASM_SHA256);
+// The core module: from the core build's manifest, or a file with its expected digest; else none.
+const core = env.VELMOR_CORE_WASM_MANIFEST
+  ? readCoreManifest(env.VELMOR_CORE_WASM_MANIFEST)
+  : readCoreModule(env.VELMOR_CORE_WASM_FILE, env.VELMOR_CORE_WASM_SHA256);
 
 export const PAGES = {
   start: "index.html",

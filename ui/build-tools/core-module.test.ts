@@ -3,7 +3,7 @@ import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { readCoreModule } from "./core-module";
+import { readCoreManifest, readCoreModule } from "./core-module";
 
 const bytes = Buffer.from("\0asm\x01\0\0\0");
 const sha256 = createHash("sha256").update(bytes).digest("hex");
@@ -29,5 +29,22 @@ describe("readCoreModule", () => {
 
   it("refuses a file that differs from its expected digest", () => {
     expect(() => readCoreModule(file, "0".repeat(64))).toThrow(/differs from the expected/);
+  });
+});
+
+describe("readCoreManifest", () => {
+  const manifest = (content: unknown) => {
+    const path = join(mkdtempSync(join(tmpdir(), "core-manifest-")), "tw_core.json");
+    writeFileSync(path, JSON.stringify(content));
+    return path;
+  };
+
+  it("reads the module it names and checks it against its digest", () => {
+    expect(readCoreManifest(manifest({ file, sha256 })).sha256).toBe(sha256);
+    expect(() => readCoreManifest(manifest({ file, sha256: "f".repeat(64) }))).toThrow(/differs/);
+  });
+
+  it.each([{}, { file }, { file, sha256: "abc" }, { file: 7, sha256 }, { file: "", sha256 }])("refuses %o", (content) => {
+    expect(() => readCoreManifest(manifest(content))).toThrow(/core manifest/);
   });
 });

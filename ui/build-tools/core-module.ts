@@ -22,6 +22,17 @@ export function readCoreModule(file: string | undefined, expectedSha256: string 
   return { path: `/wasm/tw_core-${sha256.slice(0, 16)}.wasm`, sha256, bytes };
 }
 
+/** The module named by the core build's manifest, {"file": <path>, "sha256": <hex>}. */
+export function readCoreManifest(manifestFile: string): CoreModule {
+  const manifest = JSON.parse(readFileSync(manifestFile, "utf8")) as { file?: unknown; sha256?: unknown };
+  if (typeof manifest.file !== "string" || typeof manifest.sha256 !== "string" || !/^[0-9a-f]{64}$/i.test(manifest.sha256)) {
+    throw new Error(`core manifest ${manifestFile}: needs "file" and a 64-digit hex "sha256"`);
+  }
+  const module = readCoreModule(manifest.file, manifest.sha256);
+  if (!module) throw new Error(`core manifest ${manifestFile}: names no file`);
+  return module;
+}
+
 export function coreModule(module: CoreModule | null): Plugin {
   return {
     name: "velmor-core-module",
