@@ -2,6 +2,7 @@
 
 #include "crypto/primitives.h"
 #include "mls/cipher_suite.h"
+#include "mls/tree_math.h"
 
 #include <bit>
 
@@ -10,21 +11,9 @@ namespace {
 
 constexpr std::uint32_t kMaxLeaves = 1u << 30;
 
-// Node indices of the left-balanced binary tree over the leaves rounded up to a power of two.
-std::uint32_t node_width(std::uint32_t leaf_count) {
-    return 2 * std::bit_ceil(leaf_count) - 1;
-}
-std::uint32_t root_of(std::uint32_t leaf_count) {
-    return std::bit_ceil(leaf_count) - 1;
-}
-std::uint32_t level_of(std::uint32_t node) {
-    return static_cast<std::uint32_t>(std::countr_one(node));
-}
-std::uint32_t left_of(std::uint32_t node) {
-    return node ^ (1u << (level_of(node) - 1));
-}
-std::uint32_t right_of(std::uint32_t node) {
-    return node ^ (3u << (level_of(node) - 1));
+// The tree over the leaves rounded up to a power of two, as a ratchet tree always is.
+std::uint32_t tree_leaves(std::uint32_t leaf_count) {
+    return std::bit_ceil(leaf_count);
 }
 
 Bytes generation_context(std::uint32_t generation) {
@@ -66,16 +55,17 @@ Result<SecretTree> SecretTree::create(ByteView encryption_secret, std::uint32_t 
     if (encryption_secret.size() != crypto::kHashSize)
         return fail("secret tree: bad encryption secret");
     SecretTree tree(leaf_count, config);
-    tree.nodes_.emplace(root_of(leaf_count), Bytes(encryption_secret.begin(), encryption_secret.end()));
+    tree.nodes_.emplace(tree_math::root(tree_leaves(leaf_count)),
+                        Bytes(encryption_secret.begin(), encryption_secret.end()));
     return tree;
 }
 
 Result<Bytes> SecretTree::take_leaf_secret(std::uint32_t leaf) {
-    const std::uint32_t target = 2 * leaf;
-    std::uint32_t node = root_of(leaf_count_);
+    const std::uint32_t target = tree_math::leaf_to_node(leaf);
+    std::uint32_t node = tree_math::root(tree_leaves(leaf_count_));
     // Walk down to the one held secret on the path, then derive down from it to the leaf.
     while (node != target && !nodes_.contains(node))
-        node = target < node ? left_of(node) : right_of(node);
+        node = target < node ? tree_math::left(node) : tree_math::right(node);
     auto held = nodes_.find(node);
     if (held == nodes_.end())
         return fail("secret tree: leaf secret already consumed");
@@ -87,9 +77,9 @@ Result<Bytes> SecretTree::take_leaf_secret(std::uint32_t leaf) {
         wipe(secret);
         if (!left || !right)
             return fail("secret tree: derivation failed");
-        nodes_[left_of(node)] = std::move(*left);
-        nodes_[right_of(node)] = std::move(*right);
-        node = target < node ? left_of(node) : right_of(node);
+        nodes_[tree_math::left(node)] = std::move(*left);
+        nodes_[tree_math::right(node)] = std::move(*right);
+        node = target < node ? tree_math::left(node) : tree_math::right(node);
         held = nodes_.find(node);
     }
     Bytes secret = std::move(held->second);
@@ -217,7 +207,8 @@ Result<SecretTree> SecretTree::read(codec::Reader& in, SenderRatchetConfig confi
     codec::Reader nodes = TW_TRY(in.vector());
     while (!nodes.empty()) {
         const std::uint32_t index = TW_TRY(nodes.u32());
-        if (index >= node_width(leaf_count) || (!tree.nodes_.empty() && index <= tree.nodes_.rbegin()->first))
+        if (index >= tree_math::node_width(tree_leaves(leaf_count)) ||
+            (!tree.nodes_.empty() && index <= tree.nodes_.rbegin()->first))
             return fail("secret tree: bad node index");
         tree.nodes_.emplace(index, TW_TRY(read_sized(nodes, crypto::kHashSize, "node secret")));
     }
