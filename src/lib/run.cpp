@@ -1,15 +1,19 @@
 #include "lib/run.h"
 
 #include "lib/command_handler.h"
+#include "lib/keychain_cache.h"
 #include "lib/deep_links.h"
 #include "lib/setup_app.h"
 #include "platform/app.h"
+#include "platform/http_bridge.h"
+#include "platform/notification.h"
 #include "platform/autostart.h"
 #include "platform/deep_link.h"
 #include "platform/dialog.h"
 #include "platform/opener.h"
 #include "platform/single_instance.h"
 #include "platform/updater.h"
+#include "platform/websocket_bridge.h"
 #include "updates/updates.h"
 
 #include <cstdio>
@@ -23,16 +27,8 @@ namespace velmor {
 namespace {
 
 constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
-
-// Stands in for a plug-in whose class is not in the tree yet: registered under its name, no operations.
-class PendingPlugin final : public platform::Plugin {
-  public:
-    explicit PendingPlugin(std::string_view name) : name_(name) {}
-    std::string_view name() const override { return name_; }
-
-  private:
-    std::string_view name_;
-};
+// The sender name the notification service shows: the product name.
+constexpr const char* kProductName = "Velmor";
 
 // A panic: the message on standard error, then abort (no unwinding).
 [[noreturn]] void on_terminate() {
@@ -94,15 +90,16 @@ void run(int argc, char** argv) {
 
     builder.plugin(std::make_unique<platform::SingleInstancePlugin>(on_second_instance));
     builder.plugin(std::make_unique<platform::DeepLinkPlugin>());
-    builder.plugin(std::make_unique<PendingPlugin>("http"));
-    builder.plugin(std::make_unique<PendingPlugin>("websocket"));
-    builder.plugin(std::make_unique<PendingPlugin>("notification"));
+    builder.plugin(std::make_unique<platform::HttpBridge>());
+    builder.plugin(std::make_unique<platform::WebSocketBridge>());
+    builder.plugin(std::make_unique<platform::NotificationPlugin>());
     builder.plugin(std::make_unique<platform::OpenerPlugin>());
     builder.plugin(std::make_unique<platform::DialogPlugin>());
     builder.plugin(std::make_unique<platform::UpdaterPlugin>());
     builder.plugin(std::make_unique<platform::AutostartPlugin>(std::vector<std::string>{"--hidden"}));
 
     builder.manage<updates::Updates>();
+    builder.manage<KeychainCache>();
 
     builder.invoke_handler(invoke_handler);
     builder.setup(setup_app);

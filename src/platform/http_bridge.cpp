@@ -396,6 +396,8 @@ HttpBridge::HttpBridge(Options options) : options_(std::move(options)) {}
 HttpBridge::~HttpBridge() = default;
 
 std::expected<void, std::string> HttpBridge::initialize(App& app) {
+    if (options_.cookie_file.empty())
+        options_.cookie_file = default_cookie_file(app.context().identifier);
     return attach(app.resources());
 }
 
