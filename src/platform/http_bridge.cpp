@@ -382,9 +382,10 @@ std::expected<FetchConfig, std::string> read_fetch_config(const IpcCall& call) {
         }
     }
     if (auto timeout = config->find("connectTimeout"); timeout != config->end() && !timeout->is_null()) {
-        if (!timeout->is_number_unsigned())
+        if (!timeout->is_number_integer() || timeout->get<std::int64_t>() < 0 ||
+            timeout->get<std::int64_t>() > G_MAXUINT)
             return bad("`connectTimeout` must be a count of milliseconds");
-        out.connect_timeout_ms = timeout->get<guint>();
+        out.connect_timeout_ms = static_cast<guint>(timeout->get<std::int64_t>());
     }
     return out;
 }

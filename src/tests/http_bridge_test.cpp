@@ -1,5 +1,6 @@
 // The HTTP bridge against a local TLS server that only the development CA vouches for.
 #include "bridge_test_support.h"
+#include "platform/dev_ca.h"
 #include "platform/http_bridge.h"
 #include "platform/resources.h"
 
@@ -198,6 +199,17 @@ TEST_F(HttpBridgeTest, CancelBeforeTheHeadersRejectsThePendingSend) {
     EXPECT_EQ(send->error, "Request cancelled");
 }
 
+TEST_F(HttpBridgeTest, AConnectTimeoutEndsARequestWithoutHeaders) {
+    auto rid = call("fetch", {{"clientConfig",
+                               {{"method", "GET"},
+                                {"url", server.url("/hang")},
+                                {"headers", Json::array()},
+                                {"data", nullptr},
+                                {"connectTimeout", 100}}}});
+    ASSERT_FALSE(rid->error);
+    EXPECT_EQ(call("fetch_send", {{"rid", rid->value}})->error, "connection timed out");
+}
+
 TEST_F(HttpBridgeTest, CancelBeforeSendIsAnsweredBySend) {
     auto rid = call("fetch", fetch_args("GET", server.url("/hang")));
     ASSERT_FALSE(call("fetch_cancel", {{"rid", rid->value}})->error);
@@ -333,6 +345,18 @@ TEST_F(HttpBridgeTest, CookiesPersistInAFileOnlyTheUserCanRead) {
     EXPECT_EQ(cookie, "session=s3cr3t");
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(HttpBridgeTest, DevelopmentBuildsTrustTheDevelopmentCa) {
+#if VELMOR_RELEASE_BUILD
+    EXPECT_EQ(dev_ca_pem(), std::nullopt);
+#else
+    bridge =
+        std::make_unique<HttpBridge>(HttpBridge::Options{dir / "built-in" / "cookies.txt", dev_ca_pem()});
+    ASSERT_TRUE(bridge->attach(resources).has_value());
+    auto head = request("GET", server.url("/download?size=1"));
+    EXPECT_FALSE(head->error) << *head->error;
+#endif
 }
 
 TEST_F(HttpBridgeTest, ACertificateNoTrustedAuthorityIssuedIsRefused) {
