@@ -7,9 +7,9 @@
 # and the target core_wasm.
 include(ExternalProject)
 
-find_program(TW_CLANG16 clang++-16)
+find_program(TW_WASM_CLANGXX clang++-16)
 find_program(WASM_OPT wasm-opt)
-if(NOT TW_CLANG16 OR NOT WASM_OPT)
+if(NOT TW_WASM_CLANGXX OR NOT WASM_OPT)
     message(WARNING "clang++-16 or wasm-opt missing: the core's WebAssembly module is not built")
     return()
 endif()
