@@ -45,12 +45,17 @@ export function runProgram({ probeScript, args = [], until = () => true, timeout
                 reports.push(report);
                 if (until(report)) {
                     clearTimeout(timer);
+                    child.removeAllListeners("exit");
                     child.once("exit", (code, signal) => resolve({ reports, report, code, signal, output }));
                     child.kill("SIGTERM");
                 }
             }
         });
         child.stderr.on("data", (chunk) => (output += chunk));
+        child.on("exit", (code, signal) => {
+            clearTimeout(timer);
+            reject(new Error(`the program ended (${signal ?? code}) before a matching report; output:\n${output}`));
+        });
         child.on("error", (error) => {
             clearTimeout(timer);
             reject(error);
