@@ -8,5 +8,7 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // The fake shell's WebSocket bridge uses Node's WebSocket client.
+    poolOptions: { forks: { execArgv: ["--experimental-websocket"] } },
   },
 });

@@ -60,6 +60,12 @@ interface Listener {
   handler: number;
 }
 
+interface Socket {
+  page: Page;
+  document: string;
+  socket: WebSocket;
+}
+
 interface PendingFetch {
   url: string;
   init: RequestInit;
@@ -86,6 +92,7 @@ export class FakeShell {
   private readonly failures = new Map<string, string>();
   private readonly listeners = new Map<number, Listener>();
   private readonly documents = new WeakMap<Page, string>();
+  private readonly sockets = new Map<number, Socket>();
   private readonly fetches = new Map<number, PendingFetch>();
   private readonly bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
   private nextId = 1;
@@ -156,6 +163,8 @@ export class FakeShell {
         return null;
       },
       "plugin:resources|close": () => null,
+      "plugin:websocket|connect": (args, _body, page) => this.socketConnect(args, page),
+      "plugin:websocket|send": (args) => this.socketSend(args),
       "plugin:http|fetch": (args, body) => this.fetchOpen(args, body),
       "plugin:http|fetch_send": (args) => this.fetchSend(args),
       "plugin:http|fetch_read_body": (args) => this.readBody(args),
@@ -198,6 +207,7 @@ export class FakeShell {
 
   async install(context: BrowserContext): Promise<void> {
     await context.exposeBinding("__velmorFakeShell", async ({ page }, request: { document: string; command?: string; args?: string; body?: string }) => {
+      if (this.documents.get(page) !== request.document) this.dropDocument(page);
       this.documents.set(page, request.document);
       if (request.command === undefined) return { ok: true, value: null } satisfies Reply;
       return this.answer(page, request.command, request.args ?? "{}", request.body);
@@ -232,7 +242,73 @@ export class FakeShell {
     }
   }
 
-  private checkScope(raw: string): URL {
+  /** A new document of the page: what the old one opened is gone, as in the shell. */
+  private dropDocument(page: Page): void {
+    for (const [id, listener] of this.listeners) if (listener.page === page) this.listeners.delete(id);
+    for (const [id, socket] of this.sockets) {
+      if (socket.page !== page) continue;
+      this.sockets.delete(id);
+      socket.socket.close();
+    }
+  }
+
+  private deliver(page: Page, callback: number, payload: Json): void {
+    void page
+      .evaluate(
+        ({ handler, message }) => (window as unknown as DeliveringWindow).__SHELL__._deliver(handler, JSON.parse(message)),
+        { handler: callback, message: JSON.stringify(payload) },
+      )
+      .catch(() => {});
+  }
+
+  private socketConnect(args: Args, page: Page): Promise<number> {
+    const raw = required("plugin:websocket|connect", args, "url", isString, "a string");
+    const onMessage = required("plugin:websocket|connect", args, "onMessage", isCount, "a callback id");
+    const url = this.checkScope(raw, this.socketScheme());
+    const headers = (args.config as { headers?: Array<[string, string]> } | undefined)?.headers ?? [];
+    // Node's WebSocket (undici) takes request headers beside the protocols.
+    const socket = new WebSocket(url.href, { headers: Object.fromEntries(headers) } as unknown as string[]);
+    socket.binaryType = "arraybuffer";
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      let opened = false;
+      socket.addEventListener("open", () => {
+        opened = true;
+        this.sockets.set(id, { page, document: this.documents.get(page) ?? "", socket });
+        resolve(id);
+      });
+      socket.addEventListener("message", (event) => {
+        const data = event.data as string | ArrayBuffer;
+        this.deliver(page, onMessage, typeof data === "string" ? { type: "Text", data } : { type: "Binary", data: [...new Uint8Array(data)] });
+      });
+      socket.addEventListener("close", (event) => {
+        if (!opened) {
+          reject(new CommandError(`WebSocket connection to ${url.href} failed`));
+          return;
+        }
+        if (this.sockets.delete(id)) this.deliver(page, onMessage, { type: "Close", data: { code: event.code, reason: event.reason } });
+      });
+    });
+  }
+
+  private socketSend(args: Args): null {
+    const id = required("plugin:websocket|send", args, "id", isCount, "a connection id");
+    const message = args.message as { type?: string; data?: Json } | undefined;
+    const socket = this.sockets.get(id)?.socket;
+    if (!socket) throw new CommandError("WebSocket connection closed");
+    if (message?.type === "Text" && typeof message.data === "string") socket.send(message.data);
+    else if (message?.type === "Close") {
+      const close = message.data as { code?: number; reason?: string } | null;
+      socket.close(close?.code ?? 1000, close?.reason ?? "");
+    } else throw new CommandError("invalid args `message` for command `send`: expected a Text or Close message");
+    return null;
+  }
+
+  private socketScheme(): string {
+    return this.apiBase.protocol === "https:" ? "wss:" : "ws:";
+  }
+
+  private checkScope(raw: string, protocol = this.apiBase.protocol): URL {
     const refused = new CommandError(`url not allowed on the configured scope: ${raw}`);
     let url: URL;
     try {
@@ -240,7 +316,7 @@ export class FakeShell {
     } catch {
       throw refused;
     }
-    if (url.protocol !== this.apiBase.protocol || url.host !== this.apiBase.host || url.username || url.password) throw refused;
+    if (url.protocol !== protocol || url.host !== this.apiBase.host || url.username || url.password) throw refused;
     return url;
   }
 

@@ -7,6 +7,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { openWithAppearance } from "./appearance";
 import { startChromium, type Browser } from "./chromium";
 import { FakeShell } from "./fake-shell";
+import { startLoopbackApi, type LoopbackApi } from "./loopback-api";
 import { servePages, type PageServer } from "./page-server";
 import { watchPolicy, type Watch } from "./policy-watch";
 
@@ -17,6 +18,7 @@ const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screensh
 let browser: Browser;
 let pages: PageServer;
 let gallery: PageServer;
+let api: LoopbackApi;
 let shell: FakeShell;
 let watch: Watch;
 let page: Page;
@@ -26,7 +28,8 @@ beforeAll(async () => {
   pages = await servePages(DIST);
   gallery = await servePages(GALLERY_DIST);
   browser = await startChromium();
-  shell = new FakeShell();
+  api = await startLoopbackApi();
+  shell = new FakeShell({ apiBase: api.base });
   await shell.install(browser.context);
   watch = await watchPolicy(browser.context);
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
@@ -36,6 +39,7 @@ afterAll(async () => {
   await browser?.close();
   await pages?.close();
   await gallery?.close();
+  await api?.close();
 });
 
 afterEach(() => {
@@ -144,7 +148,12 @@ describe("the fake shell", () => {
     ["token_set", {}, "invalid args `token` for command `token_set`: command token_set missing required key token"],
     ["token_set", { token: "" }, "bad token"],
     ["plugin:http|fetch", { clientConfig: { method: "GET", url: "https://elsewhere.test/v1/x", headers: [] } }, "url not allowed on the configured scope: https://elsewhere.test/v1/x"],
-  ])("answers %s %o with the shell's error text", async (command, args, text) => {
+    // "API" stands for the loopback API host, which the bridge admits without user-info only.
+    ["plugin:http|fetch", { clientConfig: { method: "GET", url: "http://user:pw@API/v1/x", headers: [] } }, "url not allowed on the configured scope: http://user:pw@API/v1/x"],
+  ])("answers %s %o with the shell's error text", async (command, rawArgs, rawText) => {
+    const host = new URL(api.base).host;
+    const args = JSON.parse(JSON.stringify(rawArgs).replaceAll("API", host)) as typeof rawArgs;
+    const text = rawText.replaceAll("API", host);
     await openWithAppearance(page, pages.origin, "/", {});
     const failure = await page.evaluate(
       ({ command, args }) => window.__SHELL__?.invoke(command, args).then(() => "resolved", (error: unknown) => error),
@@ -167,6 +176,71 @@ describe("the fake shell", () => {
     const id = await listen();
     await shell.emit(page, "update-changed", null);
     expect(await page.evaluate(() => (window as unknown as { __got: unknown[] }).__got)).toEqual([{ event: "update-changed", id, payload: null }]);
+  });
+});
+
+describe("the fake shell's bridges", () => {
+  const invokeAll = (steps: string) =>
+    page.evaluate(`(async () => { const shell = window.__SHELL__; ${steps} })()`);
+
+  it("fetches from the API host and streams the body", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const result = await invokeAll(`
+      const rid = await shell.invoke("plugin:http|fetch", { clientConfig: { method: "POST", url: "${api.base}/v1/redirect-here", headers: [["Authorization", "Bearer t1"]], data: null } }, new TextEncoder().encode("ping"));
+      const head = await shell.invoke("plugin:http|fetch_send", { rid });
+      let text = "";
+      for (;;) {
+        const part = await shell.invoke("plugin:http|fetch_read_body", { rid: head.rid });
+        text += new TextDecoder().decode(part.data);
+        if (part.done) break;
+      }
+      return { status: head.status, url: head.url, echo: head.headers.find(([n]) => n === "x-echo")?.[1], body: JSON.parse(text) };
+    `);
+    expect(result).toEqual({
+      status: 200,
+      url: `${api.base}/v1/echo`,
+      echo: "yes",
+      body: { method: "POST", authorization: "Bearer t1", body: "ping" },
+    });
+  });
+
+  it("refuses a redirect to another origin", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const failure = await invokeAll(`
+      const rid = await shell.invoke("plugin:http|fetch", { clientConfig: { method: "GET", url: "${api.base}/v1/redirect-away", headers: [], data: null } });
+      return shell.invoke("plugin:http|fetch_send", { rid }).then(() => "resolved", (error) => error);
+    `);
+    expect(failure).toBe("url not allowed on the configured scope: http://127.0.0.2:9/v1/echo");
+  });
+
+  it("opens a socket with headers, delivers its messages and its close", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const wsBase = api.base.replace("http:", "ws:");
+    const got = await invokeAll(`
+      const got = [];
+      let closed;
+      const done = new Promise((resolve) => (closed = resolve));
+      const onMessage = shell.transformCallback((message) => { got.push(message); if (message.type === "Close") closed(); });
+      const id = await shell.invoke("plugin:websocket|connect", { url: "${wsBase}/v1/realtime", onMessage, config: { headers: [["Authorization", "Bearer t2"]] } });
+      await shell.invoke("plugin:websocket|send", { id, message: { type: "Text", data: "ping" } });
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      await shell.invoke("plugin:websocket|send", { id, message: { type: "Close", data: { code: 1000, reason: "bye" } } });
+      await done;
+      return got;
+    `);
+    expect(got).toEqual([
+      { type: "Text", data: "hello Bearer t2" },
+      { type: "Text", data: "echo ping" },
+      { type: "Close", data: { code: 1000, reason: "bye" } },
+    ]);
+  });
+
+  it("refuses a socket to another host", async () => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const failure = await invokeAll(`
+      return shell.invoke("plugin:websocket|connect", { url: "ws://127.0.0.2:9/v1/realtime", onMessage: 1 }).then(() => "resolved", (error) => error);
+    `);
+    expect(failure).toBe("url not allowed on the configured scope: ws://127.0.0.2:9/v1/realtime");
   });
 });
 
