@@ -34,13 +34,16 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type_for(path)).c_str());
+    std::string type(content_type_for(path));
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    // The type also as a header, so the page's fetch sees it (streaming WebAssembly compiles need it).
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
     if (path.ends_with(".html")) {
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Content-Security-Policy",
                                     security_policy_header(app.context, path).c_str());
-        webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
     }
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -44,6 +44,21 @@ const firstRun = probe(`
   try { await window.__SHELL__.invoke("plugin:dialog|message", { message: "hi" }); }
   catch (error) { out.dialog = error; }
 
+  // The asset scheme: the lookup chain, content types, the policy header on pages only.
+  const served = async (path) => {
+    const response = await fetch(path);
+    return { status: response.status, type: response.headers.get("content-type"),
+             policy: response.headers.get("content-security-policy"), text: await response.text() };
+  };
+  const index = await served("/index.html");
+  out.scheme = {
+    index: index.status === 200 && /script-src [^;]*'sha256-/.test(index.policy ?? ""),
+    unknownIsIndex: (await served("/no/such/page")).text === index.text,
+    types: [index.type, (await served("/manifest.webmanifest")).type],
+    chatsByDirectory: (await served("/chats")).text === (await served("/chats/index.html")).text,
+    manifestWithoutPolicy: (await served("/manifest.webmanifest")).policy === null,
+  };
+
   // Site storage for the second run.
   localStorage.setItem("velmor-program-test", "${nonce}");
   const db = await ${openDatabase()};
@@ -85,6 +100,10 @@ check(v.noKey?.ok === false && v.noKey?.error === "IPC request refused", "a requ
 check(v.wrongKey?.ok === false && v.wrongKey?.error === "IPC request refused", "a request with a wrong key is refused", v.wrongKey);
 check(JSON.stringify(v.shellKeys) === JSON.stringify(["_deliver", "invoke", "os", "transformCallback", "unregisterCallback"]),
     "the bridge object does not expose the key", v.shellKeys);
+check(v.scheme?.index, "pages are served as HTML with the policy and their script hashes", v.scheme);
+check(v.scheme?.unknownIsIndex && v.scheme?.chatsByDirectory, "request paths follow the lookup chain", v.scheme);
+check(JSON.stringify(v.scheme?.types) === '["text/html","application/manifest+json"]', "files carry the type of their kind", v.scheme);
+check(v.scheme?.manifestWithoutPolicy, "files that are not pages carry no policy header", v.scheme);
 check(v.dialog === "Command plugin:dialog|message not allowed by ACL", "dialog commands are not granted", v.dialog);
 
 const second = await runProgram({ probeScript: secondRun, until: isStartPage });
