@@ -111,7 +111,7 @@ TEST(Primitives, HkdfMatchesRfc5869CaseOne) {
 }
 
 TEST(Primitives, AesGcmMatchesPublishedCaseAndRejectsTampering) {
-    // The GCM specification's test case 4 (AES-128, 60-byte plaintext, 20-byte AAD).
+    // McGrew and Viega's GCM test case 4 (AES-128, 60-byte plaintext, 20-byte AAD).
     Bytes key = vectors::from_hex("feffe9928665731c6d6a8f9467308308");
     Bytes nonce = vectors::from_hex("cafebabefacedbaddecaf888");
     Bytes aad = vectors::from_hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");

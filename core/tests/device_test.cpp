@@ -34,9 +34,9 @@ void put_block(Bytes& out, ByteView bytes) {
 }
 
 // A state written field by field, entries in the order given.
-Bytes state_bytes(ByteView identity, ByteView public_key, const std::vector<std::pair<Bytes, Bytes>>& entries,
-                  std::uint8_t version = 1) {
-    Bytes out = {version};
+Bytes state_bytes(ByteView identity, ByteView public_key,
+                  const std::vector<std::pair<Bytes, Bytes>>& entries) {
+    Bytes out = {1};
     put_block(out, identity);
     put_block(out, public_key);
     put_u32(out, static_cast<std::uint32_t>(entries.size()));
@@ -129,32 +129,27 @@ TEST(DeviceRestore, EveryDefectIsTheDamagedStateError) {
     Bytes other_public_key = *crypto::ed25519_public_key(Bytes(32, 7));
     SignatureKeyPair mismatched{Bytes(32, 8), device->signature_key()};
 
+    // The single-entry state of this device, its entry count raised by one.
+    Bytes count_too_large =
+        state_bytes(as_bytes("bob"), device->signature_key(), {{signer_key, signer_value}});
+    const std::size_t count_at = 1 + 4 + 3 + 4 + 32;
+    count_too_large[count_at + 3] += 1;
+    auto with_first_byte = [&](std::uint8_t version) {
+        Bytes state = good;
+        state[0] = version;
+        return state;
+    };
+
     struct Case {
         std::string name;
         Bytes state;
     };
     std::vector<Case> cases = {
         {"empty", {}},
-        {"version 2",
-         [&] {
-             Bytes s = good;
-             s[0] = 2;
-             return s;
-         }()},
-        {"version 0",
-         [&] {
-             Bytes s = good;
-             s[0] = 0;
-             return s;
-         }()},
-        {"one byte appended",
-         [&] {
-             Bytes s = good;
-             s.push_back(0);
-             return s;
-         }()},
-        {"count one more than present",
-         state_bytes(as_bytes("bob"), device->signature_key(), {{signer_key, signer_value}}, 1)},
+        {"version 2", with_first_byte(2)},
+        {"version 0", with_first_byte(0)},
+        {"one byte appended", concat({good, Bytes{0}})},
+        {"count one more than present", count_too_large},
         {"public key not filed",
          state_bytes(as_bytes("bob"), other_public_key, {{signer_key, signer_value}})},
         {"no entries", state_bytes(as_bytes("bob"), device->signature_key(), {})},
@@ -166,13 +161,6 @@ TEST(DeviceRestore, EveryDefectIsTheDamagedStateError) {
          state_bytes(as_bytes("bob"), device->signature_key(),
                      {{signer_key, encode_signature_key_pair(mismatched)}})},
     };
-    // The count field claims one more entry than the state holds.
-    {
-        Bytes s = state_bytes(as_bytes("bob"), device->signature_key(), {{signer_key, signer_value}});
-        std::size_t count_at = 1 + 4 + 3 + 4 + 32;
-        s[count_at + 3] = 2;
-        cases[4].state = s;
-    }
     for (std::size_t length = 0; length < good.size(); ++length)
         cases.push_back({"truncated to " + std::to_string(length) + " bytes",
                          Bytes(good.begin(), good.begin() + length)});
