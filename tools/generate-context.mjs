@@ -9,7 +9,7 @@
 // Outputs (rewritten only when their content changes): run_context.cpp, asset_blob.S, assets.bin,
 // manifest.json (paths, hashes and sizes, for tests).
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join, relative, resolve, sep } from "node:path";
 import { brotliCompressSync, constants as zlib, inflateSync } from "node:zlib";
 
@@ -226,6 +226,8 @@ function main() {
     const out = resolve(args.out);
     if (!existsSync(dist) || !statSync(dist).isDirectory()) throw new Error(`no built web client in ${dist}`);
     mkdirSync(out, { recursive: true });
+    const cacheDir = join(out, "brotli-cache");
+    mkdirSync(cacheDir, { recursive: true });
 
     const table = buildAssetTable(dist);
     if (!table.files.some((f) => f.path === "/index.html")) throw new Error(`${dist} has no index.html`);
@@ -243,13 +245,24 @@ function main() {
     const entries = table.files.map((f) => {
         const key = createHash("sha256").update(f.bytes).digest("hex");
         if (!stored.has(key)) {
-            const compressed = brotliCompressSync(f.bytes, {
-                params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: f.bytes.length },
-            });
+            // Quality 11 is slow: each distinct file is compressed once and kept by its hash.
+            const cached = join(cacheDir, `${key}.br`);
+            let compressed;
+            if (existsSync(cached)) {
+                compressed = readFileSync(cached);
+            } else {
+                compressed = brotliCompressSync(f.bytes, {
+                    params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: f.bytes.length },
+                });
+                writeFileSync(cached, compressed);
+            }
             stored.set(key, place(compressed));
         }
         return { path: f.path, ...stored.get(key), unpacked: f.bytes.length };
     });
+    for (const name of readdirSync(cacheDir)) {
+        if (!stored.has(name.replace(/\.br$/, ""))) rmSync(join(cacheDir, name)); // files no longer built
+    }
     const icon = existsSync(args.icon) ? decodePng(readFileSync(args.icon)) : placeholderIcon();
     if (icon.width !== 32 || icon.height !== 32) throw new Error(`${args.icon} is not 32 x 32`);
     const iconAt = place(icon.rgba);
