@@ -5,7 +5,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace velmor::platform {
 namespace {
@@ -47,16 +49,22 @@ std::optional<AppIndicatorApi> load_app_indicator() {
     return std::nullopt;
 }
 
-// A private directory with the icon image; removed with the object.
+// The private (0700) directory of the icon image under the user's runtime directory. One instance
+// runs per session, so the directory has a fixed name and is reused rather than piling up.
 class IconDirectory {
   public:
     static std::expected<IconDirectory, std::string> create(const std::optional<WindowIcon>& icon) {
-        std::string templ = (std::filesystem::path(g_get_user_runtime_dir()) / "velmor-tray-XXXXXX").string();
-        if (g_mkdtemp_full(templ.data(), 0700) == nullptr) {
+        const std::string path = (std::filesystem::path(g_get_user_runtime_dir()) / "velmor-tray").string();
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
             return std::unexpected("cannot create the tray icon directory: " +
                                    std::string(g_strerror(errno)));
         }
-        IconDirectory directory(templ);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+            chmod(path.c_str(), 0700) != 0) {
+            return std::unexpected("the tray icon directory " + path + " is not a private directory");
+        }
+        IconDirectory directory(path);
         if (icon) {
             if (auto written = directory.write_png(*icon); !written) {
                 return std::unexpected(written.error());
@@ -79,14 +87,22 @@ class IconDirectory {
   private:
     explicit IconDirectory(std::string path) : path_(std::move(path)) {}
 
+    // Written to a temporary name and renamed over the old image, so a tray host never reads half a file.
     std::expected<void, std::string> write_png(const WindowIcon& icon) const {
         GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
             icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
             static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
         const std::string file = (std::filesystem::path(path_) / (std::string(kIconName) + ".png")).string();
+        gchar* png = nullptr;
+        gsize size = 0;
         GError* error = nullptr;
-        const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
+        bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", &error, nullptr);
         g_object_unref(pixbuf);
+        if (saved) {
+            saved = g_file_set_contents_full(file.c_str(), png, static_cast<gssize>(size),
+                                             G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error);
+        }
+        g_free(png);
         if (!saved) {
             std::string text = "cannot write the tray icon: " + std::string(error->message);
             g_error_free(error);

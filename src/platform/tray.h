@@ -29,7 +29,7 @@ struct TrayOptions {
 class TrayIcon {
   public:
     // The icon, or null when no AppIndicator library is installed. The icon image is written to a
-    // private (0700) directory under the user's runtime directory, removed with the icon.
+    // private (0700) directory under the user's runtime directory.
     static std::expected<std::unique_ptr<TrayIcon>, std::string> create(TrayOptions options);
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;

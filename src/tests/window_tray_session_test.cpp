@@ -186,6 +186,21 @@ GVariant* call(GDBusConnection* connection, const std::string& bus_name, const s
                                        nullptr, nullptr);
 }
 
+// A text property of the tray item ("IconThemePath", "IconName", "Menu").
+std::string item_property(GDBusConnection* connection, const FakeWatcher::Item& item, const char* name) {
+    GVariant* reply = call(connection, item.bus_name, item.object_path, "org.freedesktop.DBus.Properties",
+                           "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), "(v)");
+    if (reply == nullptr) {
+        return {};
+    }
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::string text = g_variant_get_string(value, nullptr);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return text;
+}
+
 struct MenuEntry {
     int id;
     std::string label;
@@ -194,20 +209,13 @@ struct MenuEntry {
 // The exported indicator menu: the item's "Menu" property, then the dbusmenu layout's top level.
 std::vector<MenuEntry> tray_menu(GDBusConnection* connection, const FakeWatcher::Item& item,
                                  std::string* menu_path) {
-    GVariant* reply = call(connection, item.bus_name, item.object_path, "org.freedesktop.DBus.Properties",
-                           "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"), "(v)");
-    if (reply == nullptr) {
+    *menu_path = item_property(connection, item, "Menu");
+    if (menu_path->empty()) {
         return {};
     }
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    *menu_path = g_variant_get_string(value, nullptr);
-    g_variant_unref(value);
-    g_variant_unref(reply);
-
     const char* no_properties[] = {nullptr};
-    reply = call(connection, item.bus_name, *menu_path, "com.canonical.dbusmenu", "GetLayout",
-                 g_variant_new("(ii^as)", 0, 1, no_properties), "(u(ia{sv}av))");
+    GVariant* reply = call(connection, item.bus_name, *menu_path, "com.canonical.dbusmenu", "GetLayout",
+                           g_variant_new("(ii^as)", 0, 1, no_properties), "(u(ia{sv}av))");
     if (reply == nullptr) {
         return {};
     }
@@ -368,6 +376,14 @@ TEST_F(WindowTrayTest, HiddenStartTrayMenuCloseToTrayAndQuit) {
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0].label, "Open");
     EXPECT_EQ(menu[1].label, "Quit");
+
+    // The icon image lies in a private directory under the runtime directory.
+    const std::filesystem::path icon_dir = item_property(watcher_.connection(), item, "IconThemePath");
+    EXPECT_EQ(icon_dir.parent_path(), std::filesystem::path(g_get_user_runtime_dir()));
+    EXPECT_EQ(std::filesystem::status(icon_dir).permissions(), std::filesystem::perms::owner_all);
+    const std::string icon_name = item_property(watcher_.connection(), item, "IconName");
+    EXPECT_TRUE(std::filesystem::is_regular_file(icon_dir / (icon_name + ".png")))
+        << icon_dir << " " << icon_name;
 
     const ::Window window = main_window();
     ASSERT_NE(window, 0u) << "the main window was not created";

@@ -91,11 +91,19 @@ const onStartPage = (report) => /\/(index\.html)?$/.test(new URL(report.url).pat
 const isChatsWith = (name) => (report) => report.value.requested === `velmor://app.invalid/chats/#with=${name}`;
 
 // A first launch with a link: the plug-in keeps it as the current link, the page stays on its start.
+// The page cannot fake a link by emitting the plug-in's event itself.
 {
-    const first = new Running(["tarnwick://bob"], pageProbe(`return await window.__SHELL__.invoke("plugin:deep-link|get_current");`));
+    const first = new Running(["tarnwick://bob"], pageProbe(`
+      if (!sessionStorage.getItem("velmor-test-emitted")) {
+        sessionStorage.setItem("velmor-test-emitted", "1");
+        await window.__SHELL__.invoke("plugin:event|emit", { event: "deep-link://new-url", payload: ["tarnwick://mallory"] });
+      }
+      return await window.__SHELL__.invoke("plugin:deep-link|get_current");`));
     const report = await first.waitFor(() => true, "from the first page");
     check(onStartPage(report), "a first launch with a link opens the start page", report.url);
     check(JSON.stringify(report.value.extra) === JSON.stringify(["tarnwick://bob"]), "the link is the current link", report.value.extra);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    check(first.reports.length === 1, "a deep-link event the page emits navigates nowhere", first.reports.map((r) => r.url));
     await first.stop();
 }
 
