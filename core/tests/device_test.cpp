@@ -265,3 +265,22 @@ TEST(DeviceKeyPackages, PackagesAreValidWithTheirLifetimeAndFiledKeys) {
 
 } // namespace
 } // namespace tw::device
+
+namespace tw::device {
+namespace {
+
+TEST(StorageLayout, KeysOfDifferentKindsAndIdsNeverCollide) {
+    const Bytes id_a = {0x01}, id_ab = {0x01, 0x02}, public_key(32, 0x05), ref(32, 0x05);
+    const Bytes keys[] = {
+        signature_key_pair_key(public_key),        key_package_key(ref),
+        group_entry_key(GroupEntry::state, id_a),  group_entry_key(GroupEntry::state, id_ab),
+        group_entry_key(GroupEntry::config, id_a), group_entry_key(GroupEntry::pending_commit, id_a),
+    };
+    EXPECT_EQ(std::set<Bytes>(std::begin(keys), std::end(keys)).size(), std::size(keys));
+    const std::string expected = "group.state";
+    Bytes key = group_entry_key(GroupEntry::state, id_ab);
+    EXPECT_EQ(key, concat({as_bytes(expected), Bytes{0x00}, id_ab}));
+}
+
+} // namespace
+} // namespace tw::device

@@ -73,14 +73,8 @@ std::string_view group_entry_kind(GroupEntry entry) {
     switch (entry) {
     case GroupEntry::state:
         return "group.state";
-    case GroupEntry::tree:
-        return "group.tree";
-    case GroupEntry::secrets:
-        return "group.secrets";
     case GroupEntry::config:
         return "group.config";
-    case GroupEntry::proposals:
-        return "group.proposals";
     case GroupEntry::pending_commit:
         return "group.pending_commit";
     }

@@ -38,7 +38,7 @@ Bytes encode_stored_key_package(const StoredKeyPackage& stored);
 Result<StoredKeyPackage> decode_stored_key_package(ByteView value);
 
 // The per-group entry kinds; each key is "group." kind 0x00 group_id.
-enum class GroupEntry { state, tree, secrets, config, proposals, pending_commit };
+enum class GroupEntry { state, config, pending_commit };
 std::string_view group_entry_kind(GroupEntry entry);
 Bytes group_entry_key(GroupEntry entry, ByteView group_id);
 
