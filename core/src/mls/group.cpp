@@ -301,6 +301,18 @@ Result<const LeafNode*> Group::member_leaf(std::uint32_t leaf_index) const {
 Result<Processed> Group::process(const MlsMessage& message, std::uint64_t now) {
     if (removed_)
         return fail("this member was removed from the group");
+    // A message that fails changes nothing: decryption takes its key out of the secret tree, so a forged
+    // ciphertext would otherwise destroy the key of the genuine message.
+    codec::Writer snapshot;
+    secret_tree_.write(snapshot);
+    auto processed = process_message(message, now);
+    if (!processed)
+        secret_tree_ = TW_TRY(codec::decode_all<SecretTree>(
+            snapshot.bytes(), [&](codec::Reader& in) { return SecretTree::read(in, config_); }));
+    return processed;
+}
+
+Result<Processed> Group::process_message(const MlsMessage& message, std::uint64_t now) {
     const Bytes current_context = encode_group_context(context_);
     AuthenticatedContent content;
     if (const auto* pub = std::get_if<PublicMessage>(&message.body)) {

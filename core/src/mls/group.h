@@ -102,7 +102,8 @@ class Group {
     Result<CreatedCommit> commit(const Signer& signer, std::span<const KeyPackage> adds,
                                  std::span<const std::uint32_t> removes);
 
-    // A PublicMessage or PrivateMessage of this group's current epoch. A commit is merged at once.
+    // A PublicMessage or PrivateMessage of this group's current epoch. A commit is merged at once; a
+    // message that fails leaves the state as it was.
     Result<Processed> process(const MlsMessage& message, std::uint64_t now);
 
     // An application message (PrivateMessage) of `plaintext`.
@@ -132,6 +133,7 @@ class Group {
           SecretTree secret_tree, Bytes confirmation_tag, Bytes interim_transcript_hash,
           SenderRatchetConfig config);
 
+    Result<Processed> process_message(const MlsMessage& message, std::uint64_t now);
     Result<ProcessedCommit> process_commit(const AuthenticatedContent& content, std::uint64_t now);
     Result<const LeafNode*> member_leaf(std::uint32_t leaf_index) const;
 
