@@ -44,6 +44,16 @@ const firstRun = probe(`
   try { await window.__SHELL__.invoke("plugin:dialog|message", { message: "hi" }); }
   catch (error) { out.dialog = error; }
 
+  // Events: a page listener receives the page's own emit through the shell's delivery.
+  out.delivered = await Promise.race([
+    new Promise((resolve) => {
+      const handler = window.__SHELL__.transformCallback(resolve, true);
+      window.__SHELL__.invoke("plugin:event|listen", { event: "velmor-test", target: { kind: "Any" }, handler })
+        .then((id) => { out.eventId = id; return window.__SHELL__.invoke("plugin:event|emit", { event: "velmor-test", payload: { text: "é ✓" } }); });
+    }),
+    new Promise((resolve) => setTimeout(() => resolve(null), 3000)),
+  ]);
+
   // The asset scheme: the lookup chain, content types, the policy header on pages only.
   const served = async (path) => {
     const response = await fetch(path);
@@ -100,6 +110,8 @@ check(v.noKey?.ok === false && v.noKey?.error === "IPC request refused", "a requ
 check(v.wrongKey?.ok === false && v.wrongKey?.error === "IPC request refused", "a request with a wrong key is refused", v.wrongKey);
 check(JSON.stringify(v.shellKeys) === JSON.stringify(["_deliver", "invoke", "os", "transformCallback", "unregisterCallback"]),
     "the bridge object does not expose the key", v.shellKeys);
+check(JSON.stringify(v.delivered) === JSON.stringify({ event: "velmor-test", id: v.eventId, payload: { text: "é ✓" } }),
+    "an event reaches the page listener with its payload intact", v.delivered);
 check(v.scheme?.index, "pages are served as HTML with the policy and their script hashes", v.scheme);
 check(v.scheme?.unknownIsIndex && v.scheme?.chatsByDirectory, "request paths follow the lookup chain", v.scheme);
 check(JSON.stringify(v.scheme?.types) === '["text/html","application/manifest+json"]', "files carry the type of their kind", v.scheme);
