@@ -1,16 +1,12 @@
 #include "platform/uri.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <glib.h>
-#include <memory>
 
 namespace velmor::platform {
 
 namespace {
-
-struct GFreeDeleter {
-    void operator()(void* p) const { g_free(p); }
-};
-using GString_ = std::unique_ptr<char, GFreeDeleter>;
 
 std::string lower(std::string text) {
     for (char& c : text) {
@@ -42,7 +38,7 @@ std::optional<ParsedUrl> parse_url(std::string_view url) {
                      nullptr, nullptr)) {
         return std::nullopt;
     }
-    GString_ scheme_owner(scheme), userinfo_owner(userinfo), host_owner(host), path_owner(path);
+    GCharPtr scheme_owner(scheme), userinfo_owner(userinfo), host_owner(host), path_owner(path);
     if (scheme == nullptr) {
         return std::nullopt; // not absolute
     }
@@ -53,7 +49,7 @@ std::optional<ParsedUrl> parse_url(std::string_view url) {
     parsed.port = port;
     parsed.path = path ? path : "";
     if (host != nullptr && *host != '\0') {
-        GString_ ascii(g_hostname_to_ascii(host));
+        GCharPtr ascii(g_hostname_to_ascii(host));
         if (!ascii) {
             return std::nullopt;
         }
