@@ -208,6 +208,38 @@ TEST_F(GroupScenario, RefusesCommitsItMustNotApply) {
     EXPECT_FALSE(g.alice.commit(alice.signer(), adds, {}));
 }
 
+TEST_F(GroupScenario, RefusesCommitsThatChangeWhoIsWho) {
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    // Bob commits with a leaf claiming Alice's identity.
+    {
+        Three g = three();
+        Credential claimed = basic_credential(as_bytes("alice"));
+        Signer impostor{bob.seed, bob.public_key, &claimed};
+        auto commit = g.bob.commit(impostor, {}, {});
+        ASSERT_TRUE(commit);
+        auto processed = g.carol.process(decode(commit->message), kNow);
+        ASSERT_FALSE(processed);
+        EXPECT_EQ(processed.error().message, "committer's credential changed");
+    }
+    // An external joiner holding Carol's signature key but another identity may not replace her leaf.
+    {
+        Three g = three();
+        auto info = g.alice.group_info(alice.signer());
+        ASSERT_TRUE(info);
+        Credential other = basic_credential(as_bytes("mallory"));
+        auto joined = Group::join_external(*info, Signer{carol.seed, carol.public_key, &other});
+        ASSERT_TRUE(joined);
+        for (Group* member : {&g.alice, &g.bob}) {
+            auto processed = member->process(decode(joined->message), kNow);
+            ASSERT_FALSE(processed);
+            EXPECT_EQ(processed.error().message, "external commit removes a member of another identity");
+        }
+    }
+}
+
 TEST_F(GroupScenario, StoredStateDecodesOnlyWhole) {
     Three g = three();
     codec::Writer out;

@@ -240,6 +240,8 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
     }
 
     LeafNode leaf = *tree_.leaf(own_leaf());
+    if (signer.credential != nullptr)
+        leaf.credential = *signer.credential;
     PreparedPath prepared = TW_TRY(
         prepare_update_path(tree, own_leaf(), std::move(leaf), signer.signature_seed, context_.group_id));
     GroupContext next = provisional_context(context_, tree);
@@ -365,6 +367,8 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
             proposals.emplace_back(proposal, sender);
             continue;
         }
+        if (external)
+            return fail("external commit with a proposal by reference");
         const Bytes& ref = std::get<ProposalRef>(item).value;
         auto stored = std::find_if(proposals_.begin(), proposals_.end(),
                                    [&](const StoredProposal& p) { return p.ref == ref; });
@@ -411,6 +415,12 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
     const bool path_required = external || !removed.empty() || proposals.empty();
     if (path_required && !commit.path)
         return fail("commit without the path it requires");
+    // A joiner may only replace its own earlier leaf.
+    if (external) {
+        for (std::uint32_t leaf : removed)
+            if (tree_.leaf(leaf)->credential != commit.path->leaf_node.credential)
+                return fail("external commit removes a member of another identity");
+    }
 
     const bool self_removed = std::find(removed.begin(), removed.end(), own_leaf()) != removed.end();
     for (std::uint32_t leaf : removed)
@@ -429,11 +439,17 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
 
     std::uint32_t committer = sender.index;
     if (external) {
-        if (commit.path->leaf_node.signature_key.empty())
-            return fail("external commit without a leaf");
         committer = tree.add_leaf(commit.path->leaf_node);
         TW_CHECK(verify_framed_content(content, commit.path->leaf_node.signature_key,
                                        encode_group_context(context_)));
+    }
+
+    if (!external && commit.path) {
+        const LeafNode& before = *tree_.leaf(committer);
+        if (commit.path->leaf_node.credential != before.credential)
+            return fail("committer's credential changed");
+        if (commit.path->leaf_node.encryption_key == before.encryption_key)
+            return fail("committer's leaf keeps its encryption key");
     }
 
     GroupContext next = context_;
@@ -477,6 +493,7 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
     context_ = std::move(next);
     tree_ = std::move(tree);
     keys_ = std::move(keys);
+    EpochSecrets past = std::move(secrets_); // wiped as it goes
     secrets_ = std::move(epoch_keys->secrets);
     secret_tree_ = std::move(secret_tree);
     proposals_.clear();

@@ -108,6 +108,24 @@ TreePrivateKeys::~TreePrivateKeys() {
     wipe_all();
 }
 
+TreePrivateKeys& TreePrivateKeys::operator=(TreePrivateKeys&& other) {
+    if (this != &other) {
+        wipe_all();
+        leaf_index_ = other.leaf_index_;
+        keys_ = std::move(other.keys_);
+    }
+    return *this;
+}
+
+TreePrivateKeys& TreePrivateKeys::operator=(const TreePrivateKeys& other) {
+    if (this != &other) {
+        wipe_all();
+        leaf_index_ = other.leaf_index_;
+        keys_ = other.keys_;
+    }
+    return *this;
+}
+
 void TreePrivateKeys::wipe_all() {
     for (auto& [node, key] : keys_)
         wipe(key);

@@ -34,9 +34,10 @@ class TreePrivateKeys {
     TreePrivateKeys() = default;
     TreePrivateKeys(std::uint32_t leaf_index, Bytes leaf_private_key);
     TreePrivateKeys(TreePrivateKeys&&) = default;
-    TreePrivateKeys& operator=(TreePrivateKeys&&) = default;
     TreePrivateKeys(const TreePrivateKeys&) = default;
-    TreePrivateKeys& operator=(const TreePrivateKeys&) = default;
+    // Assignment wipes the keys it replaces.
+    TreePrivateKeys& operator=(TreePrivateKeys&& other);
+    TreePrivateKeys& operator=(const TreePrivateKeys& other);
     ~TreePrivateKeys();
 
     std::uint32_t leaf_index() const { return leaf_index_; }
