@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) would clash with the test framework's names: it comes last.
@@ -43,7 +45,9 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 
 class Program {
   public:
-    explicit Program(const std::vector<std::string>& args) {
+    // `probe`: a page script (the body of a function) the program runs after every page load and
+    // reports on its standard output, which the test reads.
+    explicit Program(const std::vector<std::string>& args, const std::string& probe = {}) {
         std::vector<char*> argv;
         std::string path = program_path();
         argv.push_back(path.data());
@@ -53,15 +57,21 @@ class Program {
         }
         argv.push_back(nullptr);
         char** env = g_environ_setenv(g_get_environ(), "NO_AT_BRIDGE", "1", TRUE);
+        if (!probe.empty()) {
+            probe_path_ = (std::filesystem::path(g_get_user_runtime_dir()) / "probe.js").string();
+            g_file_set_contents(probe_path_.c_str(), probe.c_str(), -1, nullptr);
+            env = g_environ_setenv(env, "VELMOR_TEST_SCRIPT", probe_path_.c_str(), TRUE);
+        }
         GError* error = nullptr;
-        started_ = g_spawn_async(nullptr, argv.data(), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                                 &pid_, &error);
+        started_ = g_spawn_async_with_pipes(nullptr, argv.data(), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                            nullptr, &pid_, nullptr, &stdout_, nullptr, &error);
         g_strfreev(env);
         if (!started_) {
             ADD_FAILURE() << "cannot start " << path << ": " << error->message;
             g_error_free(error);
             return;
         }
+        g_unix_set_fd_nonblocking(stdout_, TRUE, nullptr);
         g_child_watch_add(pid_, on_exit, this);
     }
     ~Program() {
@@ -69,6 +79,29 @@ class Program {
             kill(pid_, SIGKILL);
             wait_until([this] { return exit_status_.has_value(); }, 5s);
         }
+        if (stdout_ >= 0) {
+            close(stdout_);
+        }
+    }
+
+    // The standard output so far.
+    const std::string& output() {
+        char chunk[4096];
+        ssize_t count = 0;
+        while (stdout_ >= 0 && (count = read(stdout_, chunk, sizeof chunk)) > 0) {
+            output_.append(chunk, static_cast<std::size_t>(count));
+        }
+        return output_;
+    }
+
+    // The number of page loads the probe has reported.
+    std::size_t probe_reports() {
+        std::size_t count = 0;
+        for (std::size_t at = output().find("VELMOR-PROBE"); at != std::string::npos;
+             at = output_.find("VELMOR-PROBE", at + 1)) {
+            ++count;
+        }
+        return count;
     }
 
     bool running() const { return started_ && !exit_status_; }
@@ -89,6 +122,9 @@ class Program {
 
     bool started_ = false;
     GPid pid_ = 0;
+    int stdout_ = -1;
+    std::string output_;
+    std::string probe_path_;
     std::optional<int> exit_status_;
 };
 
@@ -363,7 +399,7 @@ class WindowTrayTest : public ::testing::Test {
 };
 
 TEST_F(WindowTrayTest, HiddenStartTrayMenuCloseToTrayAndQuit) {
-    Program program({"--hidden"});
+    Program program({"--hidden"}, "return location.href;");
     ASSERT_TRUE(wait_until([&] { return !watcher_.items().empty(); })) << "the tray never registered";
     const FakeWatcher::Item item = watcher_.items().front();
 
@@ -398,6 +434,16 @@ TEST_F(WindowTrayTest, HiddenStartTrayMenuCloseToTrayAndQuit) {
     g_usleep(500000);
     EXPECT_TRUE(program.running()) << "closing the window ended the program";
     EXPECT_EQ(display_.find(kTitle), window) << "closing replaced the window";
+
+    // Reopened, the page is the one it was: nothing was loaded again.
+    ASSERT_TRUE(wait_until([&] { return program.probe_reports() == 1; })) << program.output();
+    click(watcher_.connection(), item, menu_path, menu[0].id);
+    EXPECT_TRUE(wait_until([&] { return display_.viewable(window); }))
+        << "\"Open\" did not bring the window back";
+    g_usleep(500000);
+    EXPECT_EQ(program.probe_reports(), 1u) << "closing and reopening reloaded the page: " << program.output();
+    display_.request_close(window);
+    ASSERT_TRUE(wait_until([&] { return !display_.viewable(window); }));
 
     Program second({});
     EXPECT_EQ(second.wait_for_exit(), 0) << "a second launch did not hand over and end with 0";
