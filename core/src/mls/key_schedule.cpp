@@ -56,8 +56,28 @@ Result<EpochKeys> derive_epoch(Bytes joiner_secret, ByteView psk_secret, ByteVie
 
 } // namespace
 
+EpochSecrets& EpochSecrets::operator=(EpochSecrets other) noexcept {
+    std::swap(sender_data_secret, other.sender_data_secret);
+    std::swap(exporter_secret, other.exporter_secret);
+    std::swap(external_secret, other.external_secret);
+    std::swap(confirmation_key, other.confirmation_key);
+    std::swap(membership_key, other.membership_key);
+    std::swap(epoch_authenticator, other.epoch_authenticator);
+    std::swap(init_secret, other.init_secret);
+    return *this;
+}
+
 EpochSecrets::~EpochSecrets() {
     wipe_all(*this);
+}
+
+EpochKeys& EpochKeys::operator=(EpochKeys other) noexcept {
+    std::swap(joiner_secret, other.joiner_secret);
+    std::swap(welcome_secret, other.welcome_secret);
+    std::swap(encryption_secret, other.encryption_secret);
+    std::swap(resumption_psk, other.resumption_psk);
+    std::swap(secrets, other.secrets);
+    return *this;
 }
 
 EpochKeys::~EpochKeys() {

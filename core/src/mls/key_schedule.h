@@ -25,8 +25,8 @@ struct EpochSecrets {
     EpochSecrets() = default;
     EpochSecrets(const EpochSecrets&) = default;
     EpochSecrets(EpochSecrets&&) = default;
-    EpochSecrets& operator=(const EpochSecrets&) = default;
-    EpochSecrets& operator=(EpochSecrets&&) = default;
+    // Copy-and-swap: the secrets replaced are wiped as `other` goes.
+    EpochSecrets& operator=(EpochSecrets other) noexcept;
     ~EpochSecrets(); // a past epoch's secrets do not outlive it
 };
 
@@ -40,7 +40,7 @@ struct EpochKeys {
 
     EpochKeys() = default;
     EpochKeys(EpochKeys&&) = default;
-    EpochKeys& operator=(EpochKeys&&) = default;
+    EpochKeys& operator=(EpochKeys other) noexcept;
     ~EpochKeys(); // wipes the one-use secrets
 };
 

@@ -31,6 +31,13 @@ Result<Bytes> expand(ByteView secret, std::string_view label, ByteView context, 
 RatchetKey::RatchetKey(std::uint32_t generation, Bytes key, Bytes nonce)
     : generation(generation), key(std::move(key)), nonce(std::move(nonce)) {}
 
+RatchetKey& RatchetKey::operator=(RatchetKey other) noexcept {
+    std::swap(generation, other.generation);
+    std::swap(key, other.key);
+    std::swap(nonce, other.nonce);
+    return *this;
+}
+
 RatchetKey::~RatchetKey() {
     wipe(key);
     wipe(nonce);
@@ -39,13 +46,28 @@ RatchetKey::~RatchetKey() {
 SecretTree::SecretTree(std::uint32_t leaf_count, SenderRatchetConfig config)
     : leaf_count_(leaf_count), config_(config) {}
 
-SecretTree::~SecretTree() {
+void SecretTree::wipe_secrets() {
     for (auto& [index, secret] : nodes_)
         wipe(secret);
     for (auto& [index, leaf] : leaves_) {
         wipe(leaf.handshake.secret);
         wipe(leaf.application.secret);
     }
+}
+
+SecretTree& SecretTree::operator=(SecretTree&& other) noexcept {
+    if (this != &other) {
+        wipe_secrets();
+        leaf_count_ = other.leaf_count_;
+        config_ = other.config_;
+        nodes_ = std::move(other.nodes_);
+        leaves_ = std::move(other.leaves_);
+    }
+    return *this;
+}
+
+SecretTree::~SecretTree() {
+    wipe_secrets();
 }
 
 Result<SecretTree> SecretTree::create(ByteView encryption_secret, std::uint32_t leaf_count,

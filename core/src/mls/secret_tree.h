@@ -31,8 +31,8 @@ struct RatchetKey {
     RatchetKey(std::uint32_t generation, Bytes key, Bytes nonce);
     RatchetKey(const RatchetKey&) = default;
     RatchetKey(RatchetKey&&) = default;
-    RatchetKey& operator=(const RatchetKey&) = default;
-    RatchetKey& operator=(RatchetKey&&) = default;
+    // Copy-and-swap: the key and nonce replaced are wiped as `other` goes.
+    RatchetKey& operator=(RatchetKey other) noexcept;
     ~RatchetKey();
 };
 
@@ -45,7 +45,7 @@ class SecretTree {
     SecretTree(const SecretTree&) = delete;
     SecretTree& operator=(const SecretTree&) = delete;
     SecretTree(SecretTree&&) = default;
-    SecretTree& operator=(SecretTree&&) = default;
+    SecretTree& operator=(SecretTree&& other) noexcept; // wipes the secrets it held
     ~SecretTree();
 
     std::uint32_t leaf_count() const { return leaf_count_; }
@@ -70,6 +70,7 @@ class SecretTree {
     };
 
     SecretTree(std::uint32_t leaf_count, SenderRatchetConfig config);
+    void wipe_secrets();
     Result<Bytes> take_leaf_secret(std::uint32_t leaf);
     Result<Ratchet*> ratchet(std::uint32_t leaf, RatchetType type);
     Result<RatchetKey> advance(Ratchet& ratchet);

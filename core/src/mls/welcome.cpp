@@ -39,6 +39,13 @@ Result<WelcomeKey> welcome_key(ByteView welcome_secret) {
 
 } // namespace
 
+GroupSecrets& GroupSecrets::operator=(GroupSecrets other) noexcept {
+    std::swap(joiner_secret, other.joiner_secret);
+    std::swap(path_secret, other.path_secret);
+    std::swap(psks, other.psks);
+    return *this;
+}
+
 GroupSecrets::~GroupSecrets() {
     wipe(joiner_secret);
     if (path_secret)

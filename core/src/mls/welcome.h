@@ -33,7 +33,7 @@ struct GroupSecrets {
 
     GroupSecrets() = default;
     GroupSecrets(GroupSecrets&&) = default;
-    GroupSecrets& operator=(GroupSecrets&&) = default;
+    GroupSecrets& operator=(GroupSecrets other) noexcept;
     ~GroupSecrets(); // wipes the joiner and path secrets
 };
 
