@@ -90,6 +90,54 @@ TEST_P(PassiveClient, FollowsTheGroup) {
     }
 }
 
+// Joins of passive-client-welcome.json cases with one thing taken away or damaged.
+TEST(PassiveClientJoin, RefusesWhatItCannotTrust) {
+    const auto vectors = test::load_vectors("passive-client-welcome.json");
+    struct Case {
+        const char* name;
+        bool needs_psk;    // pick a case whose Welcome names an external PSK
+        bool drop_psks;    // join without the PSKs
+        int damaged_byte;  // offset from the end of the supplied tree to flip, or -1
+        const char* error; // expected error text
+    };
+    const Case cases[] = {
+        {"pre-shared key not held", true, true, -1,
+         "welcome needs a pre-shared key this member does not hold"},
+        {"supplied tree altered", false, false, 2, nullptr},
+        {"supplied tree truncated", false, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json* chosen = nullptr;
+        for (const auto& v : vectors)
+            if (v.at("external_psks").empty() != c.needs_psk && !v.at("ratchet_tree").is_null())
+                chosen = &v;
+        ASSERT_NE(chosen, nullptr);
+        const auto& v = *chosen;
+        auto package_message = decode_mls_message(hex_field(v, "key_package"));
+        auto welcome_message = decode_mls_message(hex_field(v, "welcome"));
+        ASSERT_TRUE(package_message && welcome_message);
+        const Bytes init_priv = hex_field(v, "init_priv");
+        const Bytes encryption_priv = hex_field(v, "encryption_priv");
+        std::vector<ExternalPsk> psks;
+        if (!c.drop_psks)
+            for (const auto& psk : v.at("external_psks"))
+                psks.push_back({hex_field(psk, "psk_id"), hex_field(psk, "psk")});
+        Bytes tree = hex_field(v, "ratchet_tree");
+        if (c.damaged_byte > 0)
+            tree[tree.size() - static_cast<std::size_t>(c.damaged_byte)] ^= 1;
+        else if (c.damaged_byte == 0)
+            tree.pop_back();
+        auto group = Group::join(
+            std::get<Welcome>(welcome_message->body),
+            JoiningKeyPackage{&std::get<KeyPackage>(package_message->body), init_priv, encryption_priv},
+            ByteView(tree), psks);
+        ASSERT_FALSE(group);
+        if (c.error != nullptr)
+            EXPECT_EQ(group.error().message, c.error);
+    }
+}
+
 std::string case_name(const testing::TestParamInfo<Case>& info) {
     std::string name = info.param.file;
     name = name.substr(0, name.find('.'));
