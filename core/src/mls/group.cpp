@@ -177,6 +177,7 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
             Bytes(signer.signature_public_key.begin(), signer.signature_public_key.end())) {
             commit.proposals.emplace_back(Proposal{RemoveProposal{leaf}});
             tree.remove_leaf(leaf);
+            break; // signature keys are unique in a valid tree
         }
     }
     LeafNode leaf = TW_TRY(fresh_leaf(signer));
