@@ -2,6 +2,7 @@
 
 #include "lib/main_window.h"
 #include "platform/deep_link.h"
+#include "platform/gobject_ptr.h"
 
 #include <algorithm>
 #include <glib.h>
@@ -38,14 +39,12 @@ std::optional<std::string> deep_link_user(const platform::RawUrl& link) {
 
 std::optional<std::string> chats_page_for(const std::string& current_url, const std::string& user) {
     const std::string reference = "/chats/#with=" + user;
-    char* resolved =
-        g_uri_resolve_relative(current_url.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-    if (resolved == nullptr) {
+    const platform::GCharPtr resolved(
+        g_uri_resolve_relative(current_url.c_str(), reference.c_str(), G_URI_FLAGS_ENCODED, nullptr));
+    if (!resolved) {
         return std::nullopt;
     }
-    std::string result(resolved);
-    g_free(resolved);
-    return result;
+    return std::string(resolved.get());
 }
 
 std::optional<std::string> first_deep_link_argument(const std::vector<std::string>& args) {

@@ -20,10 +20,7 @@ struct ErrorFree {
 };
 
 std::string in_dir(const char* dir, std::string_view name) {
-    char* joined = g_build_filename(dir, std::string(name).c_str(), nullptr);
-    std::string path(joined);
-    g_free(joined);
-    return path;
+    return (std::filesystem::path(dir) / name).string();
 }
 
 } // namespace

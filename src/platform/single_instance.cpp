@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include "platform/app.h"
+#include "platform/gobject_ptr.h"
 
 #include <cstdio>
 #include <gio/gio.h>
@@ -38,9 +39,8 @@ std::expected<void, std::string> forward_to_primary(GApplication* application,
     }
     GVariantBuilder platform_data;
     g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
-    char* cwd = g_get_current_dir();
-    g_variant_builder_add(&platform_data, "{sv}", "cwd", g_variant_new_bytestring(cwd));
-    g_free(cwd);
+    const GCharPtr cwd(g_get_current_dir());
+    g_variant_builder_add(&platform_data, "{sv}", "cwd", g_variant_new_bytestring(cwd.get()));
     const std::string reply_path = std::string(object_path) + "/CommandLine/0";
     GError* raw = nullptr;
     std::unique_ptr<GVariant, VariantUnref> result(g_dbus_connection_call_sync(
@@ -59,26 +59,23 @@ std::expected<void, std::string> forward_to_primary(GApplication* application,
 SingleInstancePlugin::SingleInstancePlugin(SecondInstance on_second_instance)
     : on_second_instance_(std::move(on_second_instance)) {}
 
-SingleInstancePlugin::~SingleInstancePlugin() {
-    if (application_ != nullptr) {
-        g_object_unref(application_);
-    }
-}
+SingleInstancePlugin::~SingleInstancePlugin() = default;
 
 std::expected<void, std::string> SingleInstancePlugin::initialize(App& app) {
     app_ = &app;
-    application_ = g_application_new(app.context().identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
-    g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
+    application_.reset(
+        g_application_new(app.context().identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+    g_signal_connect(application_.get(), "command-line", G_CALLBACK(on_command_line), this);
     GError* raw = nullptr;
-    if (!g_application_register(application_, nullptr, &raw)) {
+    if (!g_application_register(application_.get(), nullptr, &raw)) {
         // Without a session bus there is no other instance to find: run as the only one.
         ErrorPtr error(raw);
         return {};
     }
-    if (!g_application_get_is_remote(application_)) {
+    if (!g_application_get_is_remote(application_.get())) {
         return {};
     }
-    if (auto forwarded = forward_to_primary(application_, app.args()); !forwarded) {
+    if (auto forwarded = forward_to_primary(application_.get(), app.args()); !forwarded) {
         return std::unexpected("failed to forward arguments to the running instance: " + forwarded.error());
     }
     std::fflush(nullptr);

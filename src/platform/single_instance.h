@@ -3,13 +3,13 @@
 // arguments and working directory to the running instance and ends with exit code 0.
 #pragma once
 
+#include "platform/gobject_ptr.h"
 #include "platform/plugin.h"
 
 #include <functional>
+#include <gio/gio.h>
 #include <string>
 #include <vector>
-
-typedef struct _GApplication GApplication;
 
 namespace velmor::platform {
 
@@ -33,7 +33,7 @@ class SingleInstancePlugin final : public Plugin {
 
     SecondInstance on_second_instance_;
     App* app_ = nullptr;
-    GApplication* application_ = nullptr;
+    GObjectPtr<GApplication> application_;
 };
 
 } // namespace velmor::platform

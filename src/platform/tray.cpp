@@ -1,5 +1,7 @@
 #include "platform/tray.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <dlfcn.h>
 #include <filesystem>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -89,15 +91,14 @@ class IconDirectory {
 
     // Written to a temporary name and renamed over the old image, so a tray host never reads half a file.
     std::expected<void, std::string> write_png(const WindowIcon& icon) const {
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+        const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
             icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-            static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+            static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
         const std::string file = (std::filesystem::path(path_) / (std::string(kIconName) + ".png")).string();
         gchar* png = nullptr;
         gsize size = 0;
         GError* error = nullptr;
-        bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", &error, nullptr);
-        g_object_unref(pixbuf);
+        bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &size, "png", &error, nullptr);
         if (saved) {
             saved = g_file_set_contents_full(file.c_str(), png, static_cast<gssize>(size),
                                              G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error);
