@@ -24,3 +24,14 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_DEV_SERVER_CERT)
         RESOURCE_LOCK "${service_port_lock}"
         TIMEOUT 300)
 endif()
+
+if(BUILD_TESTING AND DEFINED VELMOR_PROGRAM AND DEFINED VELMOR_DEV_SERVER_CERT)
+    # The real program under Xvfb against the service over TLS, through the shell's HTTP bridge.
+    add_test(NAME program_service_first_api_call
+        COMMAND "${CMAKE_SOURCE_DIR}/scripts/with-session.sh" "${VELMOR_NODE}"
+                "${CMAKE_SOURCE_DIR}/tests/service/first_api_call.test.mjs")
+    set_tests_properties(program_service_first_api_call PROPERTIES
+        ENVIRONMENT "VELMOR_PROGRAM=${VELMOR_PROGRAM};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_CA_CERT=${VELMOR_DEV_CA_CERT};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY}"
+        RESOURCE_LOCK "${service_port_lock}"
+        TIMEOUT 300)
+endif()

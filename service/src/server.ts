@@ -58,11 +58,12 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
         persona: (incoming.headers["x-persona"] as string | undefined) ?? null,
       });
       const fault = faults.take(method, path);
+      if (fault?.delayMs) await new Promise((resolve) => setTimeout(resolve, fault.delayMs));
       if (fault?.drop) {
         response.destroy();
         return undefined;
       }
-      if (fault) return fault.reply;
+      if (fault?.reply) return fault.reply;
     }
     const router = isApi ? api : path.startsWith("/test/") ? controls : undefined;
     if (router) {

@@ -81,3 +81,19 @@ test("reset forgets accounts, sessions and time travel", async () => {
   const fresh = await signedIn();
   assert.equal((await call("GET", "/v1/accounts/me", undefined, fresh.session.accessToken)).status, 200);
 });
+
+test("a delay fault answers late with the operation's own answer, or with the chosen one", async () => {
+  const { user, session } = await signedIn();
+  await call("POST", "/test/faults", { path: "/v1/accounts/me", delayMs: 300 });
+  let started = Date.now();
+  const late = await call("GET", "/v1/accounts/me", undefined, session.accessToken);
+  assert.ok(Date.now() - started >= 290);
+  assert.deepEqual(late.body, user);
+
+  await call("POST", "/test/faults", { path: "/v1/accounts/me", delayMs: 300, status: 503, code: "unavailable" });
+  started = Date.now();
+  const failed = await call("GET", "/v1/accounts/me", undefined, session.accessToken);
+  assert.ok(Date.now() - started >= 290);
+  assert.equal(failed.status, 503);
+  assert.equal((await call("GET", "/v1/accounts/me", undefined, session.accessToken)).status, 200);
+});

@@ -1,5 +1,5 @@
-// Injected failures of the test service: the next matching requests get a chosen answer, or their
-// connection is dropped.
+// Injected failures of the test service: the next matching requests get a chosen answer, are
+// answered late, or have their connection dropped.
 import { badRequest, type Reply } from "../http.ts";
 
 export interface Fault {
@@ -9,7 +9,10 @@ export interface Fault {
   times: number;
   /** Destroy the connection without an answer. */
   drop: boolean;
-  status: number;
+  /** Wait this long before answering. */
+  delayMs: number;
+  /** The answer's status; without one (and without drop) the request is only delayed. */
+  status?: number;
   /** A raw body (e.g. HTML); when absent the error body is sent. */
   rawBody?: string;
   code?: string;
@@ -18,16 +21,20 @@ export interface Fault {
   retryAfter?: string;
 }
 
-export type FaultOutcome = { drop: true } | { drop: false; reply: Reply };
+export type FaultOutcome = { delayMs: number } & ({ drop: true } | { drop: false; reply?: Reply });
 
 export function parseFault(body: Record<string, unknown>): Fault {
   const text = (key: string) => (typeof body[key] === "string" ? (body[key] as string) : undefined);
   const path = text("path");
   if (!path?.startsWith("/")) throw badRequest("A fault needs a path.");
+  const delayMs = typeof body.delayMs === "number" ? body.delayMs : 0;
+  if (!Number.isFinite(delayMs) || delayMs < 0 || delayMs > 60_000) throw badRequest("delayMs is 0 to 60000.");
+  const onlyDelay = body.status === undefined && delayMs > 0 && body.drop !== true;
   const status = typeof body.status === "number" ? body.status : 500;
   if (!Number.isInteger(status) || status < 100 || status > 599) throw badRequest("Bad status.");
   const times = typeof body.times === "number" && body.times > 0 ? Math.floor(body.times) : 1;
-  const fault: Fault = { path, times, drop: body.drop === true, status };
+  const fault: Fault = { path, times, drop: body.drop === true, delayMs };
+  if (!onlyDelay) fault.status = status;
   const method = text("method");
   if (method) fault.method = method.toUpperCase();
   const rawBody = text("rawBody");
@@ -59,18 +66,20 @@ export class Faults {
     if (!fault) return undefined;
     fault.times -= 1;
     if (fault.times === 0) this.faults.splice(at, 1);
-    if (fault.drop) return { drop: true };
+    const { delayMs } = fault;
+    if (fault.drop) return { delayMs, drop: true };
+    if (fault.status === undefined) return { delayMs, drop: false };
     const headers: Record<string, string> = {};
     if (fault.retryAfter !== undefined) headers["Retry-After"] = fault.retryAfter;
     if (fault.rawBody !== undefined) {
       headers["Content-Type"] = "text/html; charset=utf-8";
-      return { drop: false, reply: { status: fault.status, body: fault.rawBody, headers } };
+      return { delayMs, drop: false, reply: { status: fault.status, body: fault.rawBody, headers } };
     }
     const error: Record<string, unknown> = {
       code: fault.code ?? "injected",
       message: fault.message ?? "Injected failure.",
     };
     if (fault.remaining !== undefined) error.remaining = fault.remaining;
-    return { drop: false, reply: { status: fault.status, body: { error }, headers } };
+    return { delayMs, drop: false, reply: { status: fault.status, body: { error }, headers } };
   }
 }
