@@ -112,6 +112,10 @@ TEST_F(GroupScenario, AddsJoinAndExchangeMessages) {
     expect_same_epoch({&g.alice, &g.bob, &g.carol});
     EXPECT_EQ(g.alice.epoch(), 1u);
     EXPECT_EQ(identities(g.carol), (std::vector<Bytes>{id("alice"), id("bob"), id("carol")}));
+    const Capabilities& creator = g.carol.tree().leaf(0)->capabilities;
+    EXPECT_EQ(creator.cipher_suites, (std::vector<std::uint16_t>{1, 2, 3}));
+    EXPECT_TRUE(creator.extensions.empty());
+    EXPECT_EQ(creator.credentials, (std::vector<std::uint16_t>{kBasicCredential}));
 
     auto sealed = g.bob.encrypt(bob.signer(), as_bytes("hello"));
     ASSERT_TRUE(sealed);

@@ -53,13 +53,23 @@ Result<void> check_joined_tree(const RatchetTree& tree, const GroupInfo& info) {
     return {};
 }
 
+// The capabilities of a leaf the group layer makes itself (a creator's, an external joiner's): this
+// version, cipher suites 1 to 3, no extra extension or proposal types, basic credentials.
+Capabilities own_leaf_capabilities() {
+    Capabilities capabilities;
+    capabilities.versions = {kProtocolVersion};
+    capabilities.cipher_suites = {0x0001, 0x0002, 0x0003};
+    capabilities.credentials = {kBasicCredential};
+    return capabilities;
+}
+
 Result<LeafNode> fresh_leaf(const Signer& signer) {
     if (signer.credential == nullptr)
         return fail("signer without a credential");
     LeafNode leaf;
     leaf.signature_key.assign(signer.signature_public_key.begin(), signer.signature_public_key.end());
     leaf.credential = *signer.credential;
-    leaf.capabilities = default_capabilities();
+    leaf.capabilities = own_leaf_capabilities();
     return leaf;
 }
 
