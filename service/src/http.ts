@@ -24,7 +24,6 @@ export const badRequest = (message: string) => new ServiceError(400, "bad_reques
 export interface Request {
   method: string;
   path: string;
-  query: URLSearchParams;
   headers: IncomingMessage["headers"];
   /** The parsed JSON body; undefined when the request has none. */
   body: unknown;

@@ -69,7 +69,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
     if (router) {
       const handler = router.find(method, path);
       if (!handler) throw router.hasPath(path) ? notAllowed() : notFound();
-      const request: Request = { method, path, query: url.searchParams, headers: incoming.headers, body: await readBody(incoming) };
+      const request: Request = { method, path, headers: incoming.headers, body: await readBody(incoming) };
       return handler(request);
     }
     if (options.pages && (method === "GET" || method === "HEAD")) return options.pages.serve(path);

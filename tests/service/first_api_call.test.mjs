@@ -1,7 +1,6 @@
 // The real program against the local service over TLS: the start page's first API call goes
 // through the shell's HTTP bridge (which trusts the development CA) and reaches the service.
 import { spawn } from "node:child_process";
-import { once } from "node:events";
 import { readFileSync } from "node:fs";
 import { request } from "node:https";
 import { dirname, join } from "node:path";
@@ -17,20 +16,32 @@ const env = (name) => {
 const apiBase = new URL(env("VELMOR_API_BASE"));
 const ca = readFileSync(env("VELMOR_DEV_CA_CERT"));
 
-const service = spawn(
-    join(root, "service/node_modules/.bin/tsx"),
-    [join(root, "service/src/main.ts"), "--host", "127.0.0.1", "--port", apiBase.port || "443",
-     "--cert", env("VELMOR_DEV_SERVER_CERT"), "--key", env("VELMOR_DEV_SERVER_KEY"), "--test-controls"],
-    { stdio: ["ignore", "pipe", "inherit"] },
-);
-let serviceOutput = "";
-service.stdout.on("data", (chunk) => (serviceOutput += chunk));
+// The API host of development builds; another local run may hold its port for a while.
+function startService() {
+    const child = spawn(
+        join(root, "service/node_modules/.bin/tsx"),
+        [join(root, "service/src/main.ts"), "--host", "127.0.0.1", "--port", apiBase.port || "443",
+         "--cert", env("VELMOR_DEV_SERVER_CERT"), "--key", env("VELMOR_DEV_SERVER_KEY"), "--test-controls"],
+        { stdio: ["ignore", "pipe", "pipe"] },
+    );
+    let output = "";
+    const collect = (chunk) => (output += chunk);
+    child.stdout.on("data", collect);
+    child.stderr.on("data", collect);
+    return new Promise((resolve) => {
+        child.stdout.on("data", () => output.includes("listening on") && resolve({ child }));
+        child.once("exit", () => resolve({ output }));
+    });
+}
+let service;
+for (let attempt = 1; !service; attempt++) {
+    const started = await startService();
+    if (started.child) service = started.child;
+    else if (!started.output.includes("EADDRINUSE") || attempt === 60) throw new Error(`the local service did not start:\n${started.output}`);
+    else await new Promise((resolve) => setTimeout(resolve, 1000));
+}
 const stopService = () => service.exitCode === null && service.kill("SIGTERM");
 process.on("exit", stopService);
-while (!serviceOutput.includes("listening on")) {
-    const [event] = await Promise.race([once(service.stdout, "data").then(() => ["data"]), once(service, "exit").then(() => ["exit"])]);
-    if (event === "exit") throw new Error(`the local service did not start:\n${serviceOutput}`);
-}
 
 // The test controls, over TLS to the origin the program uses.
 function control(method, path, body) {

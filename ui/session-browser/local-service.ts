@@ -19,12 +19,22 @@ function required(name: string): string {
 export async function startTestService(): Promise<TestService> {
   const apiBase = required("VELMOR_API_BASE");
   const url = new URL(apiBase);
-  const running = await startService({
+  const options = {
     host: "127.0.0.1",
     port: Number(url.port || 443),
     tls: { cert: readFileSync(required("VELMOR_DEV_SERVER_CERT"), "utf8"), key: readFileSync(required("VELMOR_DEV_SERVER_KEY"), "utf8") },
     testControls: true,
-  });
+  };
+  // Another local run may hold the API host's port for a while.
+  let running: RunningService | undefined;
+  for (let attempt = 1; !running; attempt++) {
+    try {
+      running = await startService(options);
+    } catch (error) {
+      if ((error as NodeJS.ErrnoException).code !== "EADDRINUSE" || attempt === 45) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+  }
   // Node's fetch trusts the development CA through NODE_EXTRA_CA_CERTS, as the shell's bridge does.
   async function control(method: string, path: string, body?: unknown): Promise<unknown> {
     const response = await fetch(apiBase + path, {
