@@ -24,16 +24,38 @@ constexpr std::string_view kScript = R"js((() => {
     if (entry.once) callbacks.delete(id);
     entry.fn(payload);
   }
+  // Bytes cross the message channel as Base64 text: it carries only JSON-like values.
+  function toBase64(bytes) {
+    if (typeof bytes.toBase64 === "function") return bytes.toBase64();
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text).buffer;
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes.buffer;
+  }
   async function invoke(cmd, args = {}, body) {
     const message = { k: key, c: String(cmd), a: JSON.stringify(args ?? {}) };
     if (body !== undefined && body !== null) {
-      message.b = body instanceof Uint8Array ? body : new Uint8Array(body);
+      const bytes = ArrayBuffer.isView(body)
+        ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength)
+        : new Uint8Array(body);
+      message.b = toBase64(bytes);
     }
     let answer;
     try {
       answer = await channel.postMessage(message);
     } catch (error) {
       throw String(error && error.message !== undefined ? error.message : error);
+    }
+    if (answer && answer.ok === true && answer.binary === true) {
+      return { data: fromBase64(answer.value.data), done: answer.value.done };
     }
     if (answer && answer.ok === true) return answer.value;
     throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";

@@ -1,5 +1,6 @@
 // The WebKit end of the IPC bridge: reads a script message, routes it, and answers the page's
-// promise on the main thread with {ok: true, value} or {ok: false, error}.
+// promise on the main thread with {ok: true, value}, {ok: true, binary: true, value: {data:
+// <Base64>, done}} or {ok: false, error}.
 #include "platform/app_impl.h"
 
 namespace velmor::platform {
@@ -24,15 +25,18 @@ std::string string_property(JSCValue* object, const char* name) {
     return text ? std::string(text.get()) : std::string();
 }
 
+// The body travels as Base64 text: the message channel carries only JSON-like values and turns a
+// typed array into a plain object of indices.
 Bytes body_property(JSCValue* object) {
-    JscValuePtr value(jsc_value_object_get_property(object, "b"));
-    if (!value || !jsc_value_is_typed_array(value.get()) ||
-        jsc_value_typed_array_get_type(value.get()) != JSC_TYPED_ARRAY_UINT8) {
+    std::string text = string_property(object, "b");
+    if (text.empty()) {
         return {};
     }
     gsize length = 0;
-    auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value.get(), &length));
-    return data ? Bytes(data, data + length) : Bytes();
+    guchar* data = g_base64_decode(text.c_str(), &length);
+    Bytes body(data, data + length);
+    g_free(data);
+    return body;
 }
 
 // Answers one page promise. Thread-safe: answers are carried to the main thread.
@@ -60,17 +64,15 @@ class WebKitReplySink final : public Reply::Sink {
     }
 
     void resolve_binary(Bytes data, bool done) override {
-        answer([data = std::move(data), done](JSCContext* context) mutable {
-            auto* owned = new Bytes(std::move(data));
-            JscValuePtr buffer(jsc_value_new_array_buffer(
-                context, owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); },
-                owned));
-            JscValuePtr object(jsc_value_new_object(context, nullptr, nullptr));
-            JscValuePtr done_value(jsc_value_new_boolean(context, done));
-            jsc_value_object_set_property(object.get(), "data", buffer.get());
-            jsc_value_object_set_property(object.get(), "done", done_value.get());
-            return object;
-        });
+        // As Base64 for the same reason as request bodies; the bootstrap hands the page an ArrayBuffer.
+        GCharPtr base64(g_base64_encode(data.data(), data.size()));
+        Json value{{"data", base64.get()}, {"done", done}};
+        answer(
+            [value = std::move(value)](JSCContext* context) {
+                std::string text = value.dump();
+                return JscValuePtr(jsc_value_new_from_json(context, text.c_str()));
+            },
+            true);
     }
 
     void reject(std::string text) override {
@@ -87,14 +89,18 @@ class WebKitReplySink final : public Reply::Sink {
     }
 
   private:
-    template <class Make> void answer(Make make) {
+    template <class Make> void answer(Make make, bool binary = false) {
         auto* reply = reply_;
         auto* context = context_;
-        app_.self->run_on_main([reply, context, make = std::move(make)]() mutable {
+        app_.self->run_on_main([reply, context, binary, make = std::move(make)]() mutable {
             JscValuePtr value = make(context);
             JscValuePtr envelope(jsc_value_new_object(context, nullptr, nullptr));
             JscValuePtr ok(jsc_value_new_boolean(context, TRUE));
             jsc_value_object_set_property(envelope.get(), "ok", ok.get());
+            if (binary) {
+                JscValuePtr flag(jsc_value_new_boolean(context, TRUE));
+                jsc_value_object_set_property(envelope.get(), "binary", flag.get());
+            }
             if (value) {
                 jsc_value_object_set_property(envelope.get(), "value", value.get());
             }
