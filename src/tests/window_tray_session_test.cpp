@@ -18,6 +18,7 @@
 
 // Xlib's macros (None, Bool, Status) would clash with the test framework's names: it comes last.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -303,6 +304,7 @@ class Display {
         send_event_ = reinterpret_cast<decltype(send_event_)>(dlsym(library_, "XSendEvent"));
         flush_ = reinterpret_cast<decltype(flush_)>(dlsym(library_, "XFlush"));
         free_ = reinterpret_cast<decltype(free_)>(dlsym(library_, "XFree"));
+        normal_hints_ = reinterpret_cast<decltype(normal_hints_)>(dlsym(library_, "XGetWMNormalHints"));
         // A window that has gone makes a query fail instead of ending the test.
         using ErrorHandler = int (*)(::Display*, XErrorEvent*);
         auto set_error_handler =
@@ -350,6 +352,29 @@ class Display {
         return attributes_(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
+    struct Geometry {
+        int width = 0;
+        int height = 0;
+        int min_width = 0;
+        int min_height = 0;
+    };
+    // The window's size and the minimum size it asks the window manager for.
+    Geometry geometry(::Window window) {
+        Geometry geometry;
+        XWindowAttributes attributes{};
+        if (attributes_(display_, window, &attributes) != 0) {
+            geometry.width = attributes.width;
+            geometry.height = attributes.height;
+        }
+        XSizeHints hints{};
+        long supplied = 0;
+        if (normal_hints_(display_, window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0) {
+            geometry.min_width = hints.min_width;
+            geometry.min_height = hints.min_height;
+        }
+        return geometry;
+    }
+
     // What a window manager sends when the user closes the window.
     void request_close(::Window window) {
         XEvent event{};
@@ -375,6 +400,7 @@ class Display {
     int (*send_event_)(::Display*, ::Window, Bool, long, XEvent*) = nullptr;
     int (*flush_)(::Display*) = nullptr;
     int (*free_)(void*) = nullptr;
+    int (*normal_hints_)(::Display*, ::Window, XSizeHints*, long*) = nullptr;
 };
 
 constexpr const char* kTitle = "Velmor";
@@ -480,6 +506,11 @@ TEST_F(WindowTrayTest, OnlyTheExactHiddenArgumentHides) {
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(wait_until([&] { return display_.viewable(window); }))
         << "a near miss of --hidden hid the window";
+    const Display::Geometry geometry = display_.geometry(window);
+    EXPECT_EQ(geometry.width, 1180);
+    EXPECT_EQ(geometry.height, 760);
+    EXPECT_EQ(geometry.min_width, 380);
+    EXPECT_EQ(geometry.min_height, 560);
 }
 
 } // namespace
