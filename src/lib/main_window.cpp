@@ -12,7 +12,7 @@ platform::WindowOptions main_window_options(const platform::RunContext& context,
     platform::WindowOptions options;
     options.label = std::string(kMainWindowLabel);
     options.url = "index.html";
-    options.title = context.product_name;
+    options.title = context.package_info.name;
     options.inner_size = MAIN_WINDOW_SIZE;
     options.min_inner_size = MAIN_WINDOW_MIN_SIZE;
     options.visible = !hidden;
