@@ -1,5 +1,6 @@
 // The real program against the local service over TLS: the start page's first API call goes
-// through the shell's HTTP bridge (which trusts the development CA) and reaches the service.
+// through the shell's HTTP bridge (which trusts the development CA) and reaches the service; its
+// answers come back, a refresh with a request body goes out, and the page moves on to the chats.
 import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { request } from "node:https";
@@ -59,31 +60,34 @@ function control(method, path, body) {
 const requestLog = async () =>
     (await control("GET", "/test/requests")).map((r) => `${r.method} ${r.path}${r.authorized ? " (bearer)" : ""}`);
 
-// The service answers the page's first request late, so that the probe (run once the page has
-// loaded) can set the signed-in marker first; once the service's 401 is back in the page, which
-// finds no refresh token in the keychain, the page removes the marker. The probe keeps the program
-// running until then (at most 10 seconds) and reports what the page ended with.
-const watchMarker = probe(`
-  localStorage.setItem("velmor.signed-in", "1");
-  for (let waited = 0; waited < 10000; waited += 100) {
-    if (localStorage.getItem("velmor.signed-in") === null) return "marker removed";
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return "marker kept: " + (document.querySelector("[role=alert]")?.textContent ?? "no error shown");
+// The service answers the page's first request late, so that the probe (run after each load) can
+// first hand the account's refresh token to the keychain. The 401 then makes the page refresh the
+// session with that token and ask again; the account it gets moves the page on to the chats.
+const { session } = await control("POST", "/test/accounts", { username: "alice" });
+const seedKeychain = probe(`
+  if (location.pathname.startsWith("/chats")) return "chats";
+  await window.__SHELL__.invoke("token_set", { token: ${JSON.stringify(session.refreshToken)} });
+  return "seeded";
 `);
 
 await control("POST", "/test/faults", { method: "GET", path: "/v1/accounts/me", delayMs: 3000 });
 
 try {
     const run = await runProgram({
-        probeScript: watchMarker,
+        probeScript: seedKeychain,
+        until: (report) => report.value === "chats",
         timeoutMs: 60000,
     }).catch(async (error) => {
         throw new Error(`${error.message}\nthe service received: ${JSON.stringify(await requestLog())}`);
     });
     const log = await requestLog();
     check(log[0] === "GET /v1/accounts/me", "the page's first API call reached the service through the bridge", log);
-    console.log(`# the page ended with: ${JSON.stringify(run.report.value ?? run.report.error)}`);
+    check(
+        log.slice(1, 3).join(", ") === "POST /v1/auth/refresh, GET /v1/accounts/me (bearer)",
+        "the page refreshed the session with the keychain's token and asked again with the new access token",
+        log,
+    );
+    check(run.report.value === "chats", "the start page moved on to the chats", run.report);
 } finally {
     stopService();
 }
