@@ -56,7 +56,7 @@ struct HttpBridge::Session {
 
 namespace {
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
+using Headers = HeaderPairs;
 
 // A response body being read by the page.
 class FetchBody final : public Resource, public std::enable_shared_from_this<FetchBody> {
@@ -331,16 +331,6 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
     std::optional<Reply> pending_send_;
 };
 
-bool is_token(const std::string& text) {
-    static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
-    if (text.empty())
-        return false;
-    for (unsigned char c : text)
-        if (c <= 0x20 || c >= 0x7f || separators.find(static_cast<char>(c)) != std::string_view::npos)
-            return false;
-    return true;
-}
-
 struct FetchConfig {
     std::string method;
     std::string url;
@@ -366,20 +356,13 @@ std::expected<FetchConfig, std::string> read_fetch_config(const IpcCall& call) {
         return bad("`url` must be a text");
     out.method = method->get<std::string>();
     out.url = url->get<std::string>();
-    if (!is_token(out.method))
+    if (!is_http_token(out.method))
         return bad("`method` is not an HTTP method");
-    if (auto headers = config->find("headers"); headers != config->end() && !headers->is_null()) {
-        if (!headers->is_array())
-            return bad("`headers` must be a list of [name, value] pairs");
-        for (const auto& pair : *headers) {
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-                return bad("`headers` must be a list of [name, value] pairs");
-            std::string name = pair[0].get<std::string>();
-            std::string value = pair[1].get<std::string>();
-            if (!is_token(name) || value.find_first_of("\r\n") != std::string::npos)
-                return bad("bad header " + name);
-            out.headers.emplace_back(std::move(name), std::move(value));
-        }
+    if (auto headers = config->find("headers"); headers != config->end()) {
+        auto pairs = read_header_pairs(*headers);
+        if (!pairs)
+            return bad(pairs.error());
+        out.headers = std::move(*pairs);
     }
     if (auto timeout = config->find("connectTimeout"); timeout != config->end() && !timeout->is_null()) {
         if (!timeout->is_number_integer() || timeout->get<std::int64_t>() < 0 ||

@@ -21,6 +21,35 @@ std::string take_error_text(GError* error) {
     return text;
 }
 
+bool is_http_token(const std::string& text) {
+    static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
+    if (text.empty())
+        return false;
+    for (unsigned char c : text)
+        if (c <= 0x20 || c >= 0x7f || separators.find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+std::expected<HeaderPairs, std::string> read_header_pairs(const Json& headers) {
+    HeaderPairs out;
+    if (headers.is_null())
+        return out;
+    const std::string shape = "`headers` must be a list of [name, value] pairs";
+    if (!headers.is_array())
+        return std::unexpected(shape);
+    for (const auto& pair : headers) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+            return std::unexpected(shape);
+        std::string name = pair[0].get<std::string>();
+        std::string value = pair[1].get<std::string>();
+        if (!is_http_token(name) || value.find_first_of("\r\n") != std::string::npos)
+            return std::unexpected("bad header " + name);
+        out.emplace_back(std::move(name), std::move(value));
+    }
+    return out;
+}
+
 std::expected<GUriPtr, std::string> admit_url(const IpcCall& call, const std::string& url) {
     GUriPtr uri(g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr), g_uri_unref);
     // Credentials never travel in a URL, so a URL carrying them is out of scope.

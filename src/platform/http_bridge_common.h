@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmor::platform {
 
@@ -21,6 +23,15 @@ using GUriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
 // Parses a URL the page wants a bridge to reach and admits it only when it has no user-info and
 // the call's scope allows it; the refusal text is the scope's.
 std::expected<GUriPtr, std::string> admit_url(const IpcCall& call, const std::string& url);
+
+using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
+
+// An HTTP token (a method or a header name).
+bool is_http_token(const std::string& text);
+
+// Request headers as the page sends them: null, or a list of [name, value] pairs with token names
+// and values without line breaks. The error is the text for the argument error.
+std::expected<HeaderPairs, std::string> read_header_pairs(const Json& headers);
 
 class TlsTrust {
   public:

@@ -195,21 +195,14 @@ bool WebSocketBridge::handle(const std::string& command, IpcCall& call, Reply& r
         GObjectPtr<SoupMessage> message(soup_message_new_from_uri("GET", handshake_uri(uri->get()).get()));
         soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
         if (*config && (*config)->contains("headers")) {
-            const Json& headers = (**config)["headers"];
-            bool well_formed = headers.is_array() || headers.is_null();
-            for (const auto& pair : headers.is_array() ? headers : Json::array())
-                well_formed = well_formed && pair.is_array() && pair.size() == 2 && pair[0].is_string() &&
-                              pair[1].is_string() &&
-                              pair[1].get<std::string>().find_first_of("\r\n") == std::string::npos;
-            if (!well_formed) {
-                reply.reject(
-                    invalid_args(call.command, "config", "`headers` must be a list of [name, value] pairs"));
+            auto headers = read_header_pairs((**config)["headers"]);
+            if (!headers) {
+                reply.reject(invalid_args(call.command, "config", headers.error()));
                 return true;
             }
             SoupMessageHeaders* request_headers = soup_message_get_request_headers(message.get());
-            for (const auto& pair : headers.is_array() ? headers : Json::array())
-                soup_message_headers_append(request_headers, pair[0].get<std::string>().c_str(),
-                                            pair[1].get<std::string>().c_str());
+            for (const auto& [name, value] : *headers)
+                soup_message_headers_append(request_headers, name.c_str(), value.c_str());
         }
         session_->trust.watch(message.get());
         auto* pending = new PendingConnect{session_, call.document, *callback, std::move(reply)};

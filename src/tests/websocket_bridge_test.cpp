@@ -207,6 +207,13 @@ TEST_F(WebSocketBridgeTest, OutOfScopeUrlsAreRefusedWithoutAConnection) {
         auto answer = call("connect", {{"url", url}, {"onMessage", kCallback}});
         EXPECT_EQ(answer->error, "url not allowed on the configured scope: " + url);
     }
+    // Admitted URL, but a header that would smuggle another one.
+    auto smuggled =
+        call("connect", {{"url", "wss://127.0.0.1:" + port + "/v1/realtime"},
+                         {"onMessage", kCallback},
+                         {"config", {{"headers", Json::array({{"Authorization", "a\r\nX-Other: b"}})}}}});
+    EXPECT_EQ(smuggled->error,
+              "invalid args `config` for command `plugin:websocket|connect`: bad header Authorization");
     spin_for(100ms);
     EXPECT_EQ(counter.connections(), 0);
     auto missing = call("connect", {{"url", server.url("/v1/realtime", "127.0.0.1", "wss")}});
