@@ -43,7 +43,11 @@ std::string percent_decoded_lower(std::string_view text) {
 }
 
 bool asks_for_attachment(std::string_view field) {
-    const std::string name = percent_decoded_lower(field.substr(0, field.find('=')));
+    const std::string decoded = percent_decoded_lower(field.substr(0, field.find('=')));
+    const std::size_t first = decoded.find_first_not_of(" \t");
+    const std::string name = first == std::string::npos
+                                 ? std::string()
+                                 : decoded.substr(first, decoded.find_last_not_of(" \t") - first + 1);
     return name == "attach" || name == "attachment" || name == "attachments";
 }
 

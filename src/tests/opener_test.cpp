@@ -21,6 +21,7 @@ TEST(MailtoFilterTest, DropsOnlyAttachmentRequests) {
         {"MAILTO:alice@example.org?ATTACH=/a&attachments=/b&AtTaChMeNt=/c", "MAILTO:alice@example.org"},
         {"mailto:alice@example.org?%61ttach=/etc/passwd&subject=x", "mailto:alice@example.org?subject=x"},
         {"mailto:alice@example.org?att%41chment=/etc/passwd", "mailto:alice@example.org"},
+        {"mailto:alice@example.org?%20attach%09=/etc/passwd&body=x", "mailto:alice@example.org?body=x"},
         {"mailto:alice@example.org?subject=x#&attach=/etc/passwd", "mailto:alice@example.org?subject=x#"},
         {"mailto:alice@example.org?attach", "mailto:alice@example.org"},
         {"mailto:alice@example.org?attached=yes&body=attach=/etc/passwd",
