@@ -11,7 +11,7 @@
 namespace velmor::platform {
 
 // A mailto URL without the header fields that ask a mail program to attach local files ("attach",
-// "attachment", "attachments", compared after percent-decoding and without case). Other URLs come
+// "attachment", "attachments", compared after percent-decoding and trimming blanks, without case). Other URLs come
 // back unchanged.
 std::string without_mailto_attachments(std::string_view url);
 
