@@ -41,6 +41,16 @@ const firstRun = probe(`
   out.noKey = await handler.postMessage({ c: "plugin:app|version", a: "{}" });
   out.wrongKey = await handler.postMessage({ k: "00000000000000000000", c: "plugin:app|version", a: "{}" });
   out.shellKeys = Object.getOwnPropertyNames(window.__SHELL__).sort();
+  out.windowQueries = {
+    visible: await window.__SHELL__.invoke("plugin:window|is_visible", { label: "main" }),
+    title: await window.__SHELL__.invoke("plugin:window|title", {}),
+    size: await window.__SHELL__.invoke("plugin:window|inner_size", { label: "main" }),
+    windows: await window.__SHELL__.invoke("plugin:window|get_all_windows", {}),
+  };
+  try { await window.__SHELL__.invoke("plugin:window|set_title", { label: "main", value: "x" }); }
+  catch (error) { out.setTitle = error; }
+  try { await window.__SHELL__.invoke("plugin:resources|close", { rid: 4000000 }); }
+  catch (error) { out.closeUnknown = error; }
   try { await window.__SHELL__.invoke("plugin:dialog|message", { message: "hi" }); }
   catch (error) { out.dialog = error; }
 
@@ -116,6 +126,11 @@ check(v.scheme?.index, "pages are served as HTML with the policy and their scrip
 check(v.scheme?.unknownIsIndex && v.scheme?.chatsByDirectory, "request paths follow the lookup chain", v.scheme);
 check(JSON.stringify(v.scheme?.types) === '["text/html","application/manifest+json"]', "files carry the type of their kind", v.scheme);
 check(v.scheme?.manifestWithoutPolicy, "files that are not pages carry no policy header", v.scheme);
+check(v.windowQueries?.visible === true && v.windowQueries?.title === "Velmor" &&
+    v.windowQueries?.size?.width === 1180 && v.windowQueries?.size?.height === 760 &&
+    JSON.stringify(v.windowQueries?.windows) === '["main"]', "the granted window queries answer", v.windowQueries);
+check(v.setTitle === "Command plugin:window|set_title not allowed by ACL", "window changes are not granted", v.setTitle);
+check(v.closeUnknown === "resource id 4000000 is invalid", "closing an unknown resource fails", v.closeUnknown);
 check(v.dialog === "Command plugin:dialog|message not allowed by ACL", "dialog commands are not granted", v.dialog);
 
 const second = await runProgram({ probeScript: secondRun, until: isStartPage });
