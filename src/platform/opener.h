@@ -11,8 +11,8 @@
 namespace velmor::platform {
 
 // A mailto URL without the header fields that ask a mail program to attach local files ("attach",
-// "attachment", "attachments", compared after percent-decoding and trimming blanks, without case). Other URLs come
-// back unchanged.
+// "attachment", "attachments", compared after percent-decoding and trimming blanks, without case). Other URLs
+// come back unchanged.
 std::string without_mailto_attachments(std::string_view url);
 
 class OpenerPlugin final : public Plugin {
