@@ -167,10 +167,18 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
             answer_send();
     }
 
+    // Closed by the page or with its document: a pending send is answered like a cancel.
     void close() override {
         if (state_ == State::Running)
             g_cancellable_cancel(cancellable_.get());
         state_ = State::Cancelled;
+        error_ = kCancelled;
+        response_stream_.reset();
+        if (pending_send_) {
+            Reply reply = std::move(*pending_send_);
+            pending_send_.reset();
+            reply.reject(error_);
+        }
     }
 
   private:

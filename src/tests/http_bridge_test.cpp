@@ -210,6 +210,15 @@ TEST_F(HttpBridgeTest, AConnectTimeoutEndsARequestWithoutHeaders) {
     EXPECT_EQ(call("fetch_send", {{"rid", rid->value}})->error, "connection timed out");
 }
 
+TEST_F(HttpBridgeTest, ClosingAWaitingRequestAnswersItsSend) {
+    auto rid = call("fetch", fetch_args("GET", server.url("/hang")));
+    auto send = start("fetch_send", {{"rid", rid->value}});
+    ASSERT_TRUE(spin_until([&] { return !held.empty(); }));
+    EXPECT_TRUE(resources.close(rid->value.get<ResourceId>()));
+    ASSERT_TRUE(spin_until([&] { return send->answered; }));
+    EXPECT_EQ(send->error, "Request cancelled");
+}
+
 TEST_F(HttpBridgeTest, CancelBeforeSendIsAnsweredBySend) {
     auto rid = call("fetch", fetch_args("GET", server.url("/hang")));
     ASSERT_FALSE(call("fetch_cancel", {{"rid", rid->value}})->error);
