@@ -35,6 +35,26 @@ export function readU32(payload: Uint8Array, offset: number): number {
   return new DataView(payload.buffer, payload.byteOffset, payload.byteLength).getUint32(offset, true);
 }
 
+/** A number payload: a u64, exact up to 2^53. */
+export function readNumber(payload: Uint8Array): number {
+  return Number(new DataView(payload.buffer, payload.byteOffset, payload.byteLength).getBigUint64(0, true));
+}
+
+/** A list argument, in the form of a list payload. */
+export function encodeList(items: readonly Uint8Array[]): Uint8Array {
+  const length = items.reduce((total, item) => total + 4 + item.length, 4);
+  const list = new Uint8Array(length);
+  const view = new DataView(list.buffer);
+  view.setUint32(0, items.length, true);
+  let offset = 4;
+  for (const item of items) {
+    view.setUint32(offset, item.length, true);
+    list.set(item, offset + 4);
+    offset += 4 + item.length;
+  }
+  return list;
+}
+
 /** A list payload: u32 count, then per item u32 length and bytes. */
 export function readList(payload: Uint8Array): Uint8Array[] {
   const count = readU32(payload, 0);

@@ -35,6 +35,30 @@ export interface CoreExports {
   device_credential(device: number): number;
   device_keyPackages(device: number, count: number): number;
   device_lastResortKeyPackage(device: number): number;
+  device_createGroup(device: number, groupId: number, length: number): number;
+  device_forgetGroup(device: number, groupId: number, length: number): number;
+  device_addMembers(device: number, groupId: number, length: number, packages: number, packagesLength: number): number;
+  device_removeMembers(device: number, groupId: number, length: number, keys: number, keysLength: number): number;
+  device_mergePendingCommit(device: number, groupId: number, length: number): number;
+  device_discardPendingCommit(device: number, groupId: number, length: number): number;
+  device_join(device: number, welcome: number, length: number): number;
+  device_groupInfo(device: number, groupId: number, length: number): number;
+  device_joinExternal(device: number, groupInfo: number, length: number): number;
+  device_encrypt(device: number, groupId: number, length: number, plaintext: number, plaintextLength: number): number;
+  device_process(device: number, message: number, length: number): number;
+  device_epoch(device: number, groupId: number, length: number): number;
+  device_memberKeys(device: number, groupId: number, length: number): number;
+  device_members(device: number, groupId: number, length: number): number;
+  device_memberSignatureKeys(device: number, groupId: number, length: number): number;
+  device_keyPackageOwner(device: number, keyPackage: number, length: number): number;
+  device_exportSecret(
+    device: number,
+    groupId: number,
+    length: number,
+    label: number,
+    labelLength: number,
+    secretLength: number,
+  ): number;
   device_free(device: number): number;
 }
 

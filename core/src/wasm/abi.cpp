@@ -13,6 +13,12 @@ void put_u32(std::uint8_t* at, std::uint32_t value) {
     std::memcpy(at, &value, sizeof value);
 }
 
+std::uint32_t get_u32(const std::uint8_t* at) {
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
 Address block(std::uint32_t status, std::size_t payload_length, std::uint8_t*& payload) {
     auto* memory = static_cast<std::uint8_t*>(std::malloc(8 + payload_length));
     if (memory == nullptr)
@@ -68,6 +74,35 @@ Address result_list(const std::vector<Bytes>& items) {
 Address result_empty() {
     std::uint8_t* payload;
     return block(kOk, 0, payload);
+}
+
+Address result_u64(std::uint64_t value) {
+    std::uint8_t* payload;
+    Address address = block(kOk, sizeof value, payload);
+    std::memcpy(payload, &value, sizeof value);
+    return address;
+}
+
+Result<std::vector<Bytes>> read_list(ByteView list) {
+    constexpr std::string_view kBadList = "malformed list argument";
+    if (list.size() < 4)
+        return fail(std::string(kBadList));
+    std::uint32_t count = get_u32(list.data());
+    std::size_t offset = 4;
+    std::vector<Bytes> items;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (list.size() - offset < 4)
+            return fail(std::string(kBadList));
+        std::uint32_t length = get_u32(list.data() + offset);
+        offset += 4;
+        if (list.size() - offset < length)
+            return fail(std::string(kBadList));
+        items.emplace_back(list.begin() + offset, list.begin() + offset + length);
+        offset += length;
+    }
+    if (offset != list.size())
+        return fail(std::string(kBadList));
+    return items;
 }
 
 } // namespace tw::wasm

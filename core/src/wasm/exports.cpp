@@ -4,6 +4,8 @@
 #include "wasm/device_cell.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #define TW_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -28,6 +30,72 @@ template <class F> Address shared_call(Address handle, F&& call) {
     if (!guard.granted())
         return result_error(kInUse);
     return call(cell.device);
+}
+
+// Runs `call` on the cell's device with the object to itself.
+template <class F> Address exclusive_call(Address handle, F&& call) {
+    DeviceCell& cell = *cell_at(handle);
+    BorrowGuard guard(cell, Borrow::exclusive);
+    if (!guard.granted())
+        return result_error(kInUse);
+    return call(cell.device);
+}
+
+Address bytes_or_error(const Result<Bytes>& made) {
+    return made ? result_bytes(*made) : result_error(made.error().message);
+}
+
+Address list_or_error(const Result<std::vector<Bytes>>& made) {
+    return made ? result_list(*made) : result_error(made.error().message);
+}
+
+Address empty_or_error(const Result<void>& done) {
+    return done ? result_empty() : result_error(done.error().message);
+}
+
+Address number_or_error(const Result<std::uint64_t>& number) {
+    return number ? result_u64(*number) : result_error(number.error().message);
+}
+
+// A pair list per member: identity, signature key, identity, signature key, ...
+std::vector<Bytes> flatten(std::vector<device::Member> members) {
+    std::vector<Bytes> items;
+    for (device::Member& member : members) {
+        items.push_back(std::move(member.identity));
+        items.push_back(std::move(member.signature_key));
+    }
+    return items;
+}
+
+std::string_view kind_text(device::ProcessedKind kind) {
+    switch (kind) {
+    case device::ProcessedKind::application:
+        return "application";
+    case device::ProcessedKind::commit:
+        return "commit";
+    case device::ProcessedKind::proposal:
+        return "proposal";
+    }
+    return {};
+}
+
+Bytes u64_bytes(std::uint64_t value) {
+    Bytes bytes(8);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+// kind, groupId, plaintext, sender, senderKey, epoch (u64)
+std::vector<Bytes> process_items(device::ProcessResult result) {
+    ByteView kind = as_bytes(kind_text(result.kind));
+    std::vector<Bytes> items;
+    items.emplace_back(kind.begin(), kind.end());
+    items.push_back(std::move(result.group_id));
+    items.push_back(std::move(result.plaintext));
+    items.push_back(std::move(result.sender));
+    items.push_back(std::move(result.sender_key));
+    items.push_back(u64_bytes(result.epoch));
+    return items;
 }
 
 } // namespace
@@ -78,6 +146,141 @@ TW_EXPORT(device_lastResortKeyPackage) Address device_lastResortKeyPackage(Addre
     return shared_call(handle, [](device::Device& d) {
         auto package = d.last_resort_key_package();
         return package ? result_bytes(*package) : result_error(package.error().message);
+    });
+}
+
+TW_EXPORT(device_createGroup)
+Address device_createGroup(Address handle, Address group_id, std::uint32_t length) {
+    return exclusive_call(
+        handle, [&](device::Device& d) { return empty_or_error(d.create_group(view(group_id, length))); });
+}
+
+TW_EXPORT(device_forgetGroup)
+Address device_forgetGroup(Address handle, Address group_id, std::uint32_t length) {
+    return exclusive_call(
+        handle, [&](device::Device& d) { return empty_or_error(d.forget_group(view(group_id, length))); });
+}
+
+TW_EXPORT(device_addMembers)
+Address device_addMembers(Address handle, Address group_id, std::uint32_t length, Address packages,
+                          std::uint32_t packages_length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        auto list = read_list(view(packages, packages_length));
+        if (!list)
+            return result_error(list.error().message);
+        auto added = d.add_members(view(group_id, length), *list);
+        if (!added)
+            return result_error(added.error().message);
+        return result_list({std::move(added->commit), std::move(added->welcome)});
+    });
+}
+
+TW_EXPORT(device_removeMembers)
+Address device_removeMembers(Address handle, Address group_id, std::uint32_t length, Address keys,
+                             std::uint32_t keys_length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        auto list = read_list(view(keys, keys_length));
+        if (!list)
+            return result_error(list.error().message);
+        return bytes_or_error(d.remove_members(view(group_id, length), *list));
+    });
+}
+
+TW_EXPORT(device_mergePendingCommit)
+Address device_mergePendingCommit(Address handle, Address group_id, std::uint32_t length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        return number_or_error(d.merge_pending_commit(view(group_id, length)));
+    });
+}
+
+TW_EXPORT(device_discardPendingCommit)
+Address device_discardPendingCommit(Address handle, Address group_id, std::uint32_t length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        return empty_or_error(d.discard_pending_commit(view(group_id, length)));
+    });
+}
+
+TW_EXPORT(device_join) Address device_join(Address handle, Address welcome, std::uint32_t length) {
+    return exclusive_call(handle,
+                          [&](device::Device& d) { return bytes_or_error(d.join(view(welcome, length))); });
+}
+
+TW_EXPORT(device_groupInfo) Address device_groupInfo(Address handle, Address group_id, std::uint32_t length) {
+    return shared_call(
+        handle, [&](device::Device& d) { return bytes_or_error(d.group_info(view(group_id, length))); });
+}
+
+TW_EXPORT(device_joinExternal)
+Address device_joinExternal(Address handle, Address info, std::uint32_t length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        auto joined = d.join_external(view(info, length));
+        if (!joined)
+            return result_error(joined.error().message);
+        return result_list({std::move(joined->group_id), std::move(joined->commit)});
+    });
+}
+
+TW_EXPORT(device_encrypt)
+Address device_encrypt(Address handle, Address group_id, std::uint32_t length, Address plaintext,
+                       std::uint32_t plaintext_length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        return bytes_or_error(d.encrypt(view(group_id, length), view(plaintext, plaintext_length)));
+    });
+}
+
+TW_EXPORT(device_process) Address device_process(Address handle, Address message, std::uint32_t length) {
+    return exclusive_call(handle, [&](device::Device& d) {
+        auto processed = d.process(view(message, length));
+        if (!processed)
+            return result_error(processed.error().message);
+        return result_list(process_items(std::move(*processed)));
+    });
+}
+
+TW_EXPORT(device_epoch) Address device_epoch(Address handle, Address group_id, std::uint32_t length) {
+    return shared_call(handle,
+                       [&](device::Device& d) { return number_or_error(d.epoch(view(group_id, length))); });
+}
+
+TW_EXPORT(device_memberKeys)
+Address device_memberKeys(Address handle, Address group_id, std::uint32_t length) {
+    return shared_call(handle, [&](device::Device& d) {
+        auto members = d.member_keys(view(group_id, length));
+        if (!members)
+            return result_error(members.error().message);
+        return result_list(flatten(std::move(*members)));
+    });
+}
+
+TW_EXPORT(device_members) Address device_members(Address handle, Address group_id, std::uint32_t length) {
+    return shared_call(handle,
+                       [&](device::Device& d) { return list_or_error(d.members(view(group_id, length))); });
+}
+
+TW_EXPORT(device_memberSignatureKeys)
+Address device_memberSignatureKeys(Address handle, Address group_id, std::uint32_t length) {
+    return shared_call(handle, [&](device::Device& d) {
+        return list_or_error(d.member_signature_keys(view(group_id, length)));
+    });
+}
+
+TW_EXPORT(device_keyPackageOwner)
+Address device_keyPackageOwner(Address handle, Address package, std::uint32_t length) {
+    return shared_call(handle, [&](device::Device& d) {
+        auto owner = d.key_package_owner(view(package, length));
+        if (!owner)
+            return result_error(owner.error().message);
+        return result_list({std::move(owner->identity), std::move(owner->signature_key)});
+    });
+}
+
+TW_EXPORT(device_exportSecret)
+Address device_exportSecret(Address handle, Address group_id, std::uint32_t length, Address label,
+                            std::uint32_t label_length, std::int32_t secret_length) {
+    return shared_call(handle, [&](device::Device& d) {
+        std::string_view text(reinterpret_cast<const char*>(view(label, label_length).data()), label_length);
+        return bytes_or_error(
+            d.export_secret(view(group_id, length), text, static_cast<std::uint32_t>(secret_length)));
     });
 }
 
