@@ -17,7 +17,6 @@ export type ShellFetch = (input: Request) => Promise<Response>;
 
 const loadShell = () => import("../shell");
 
-
 /** One IPC command; the shell's plain-text failure becomes an `Error` with that text. */
 async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const shell = await loadShell();
