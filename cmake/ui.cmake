@@ -56,7 +56,7 @@ if(BUILD_TESTING)
                 "${VELMOR_NPM}" run --silent build:gallery
         COMMAND ${CMAKE_COMMAND} -E touch "${gallery_stamp}"
         WORKING_DIRECTORY "${ui_dir}"
-        DEPENDS ${ui_sources} ${gallery_sources} "${ui_dir}/vite.gallery.config.ts"
+        DEPENDS "${ui_stamp}" ${ui_depends} ${gallery_sources} "${ui_dir}/vite.gallery.config.ts"
         COMMENT "Building the kit gallery into ${VELMOR_UI_GALLERY}"
         VERBATIM USES_TERMINAL)
     add_custom_target(ui_gallery ALL DEPENDS "${gallery_stamp}")
