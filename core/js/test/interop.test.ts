@@ -3,47 +3,16 @@
 // derive the same exporter values.
 import { beforeAll, describe, expect, it } from "vitest";
 
-import { Device, initCore } from "../src/index";
+import { initCore } from "../src/index";
+import { Member, text } from "./member";
 import { moduleBytes } from "./module";
 import { bareKeyPackage, Peer } from "./peer";
-import { signingSeedOf } from "./saved-state";
 
-const text = (value: string) => new TextEncoder().encode(value);
 const groupId = text("interop-group-01");
 
 beforeAll(async () => {
   await initCore(moduleBytes());
 });
-
-/** A core device that is restored from its saved state for every step, as the page runs it. */
-class Member {
-  #state: Uint8Array;
-  constructor(readonly name: string) {
-    const device = Device.create(text(name));
-    this.#state = device.exportState();
-    device.free();
-  }
-  step<T>(work: (device: Device) => T): T {
-    const device = Device.restore(this.#state);
-    try {
-      const result = work(device);
-      this.#state = device.exportState();
-      return result;
-    } finally {
-      device.free();
-    }
-  }
-  /** The Ed25519 seed filed in the saved state (the harness needs it to re-sign for the peer). */
-  signingSeed(): Uint8Array {
-    return signingSeedOf(this.#state);
-  }
-  get signatureKey(): Uint8Array {
-    return this.step((d) => d.signatureKey());
-  }
-  identities(): string[] {
-    return this.step((d) => d.members(groupId)).map((identity) => new TextDecoder().decode(identity));
-  }
-}
 
 async function sameSecrets(member: Member, peer: Peer): Promise<void> {
   for (const [label, length] of [
@@ -86,7 +55,7 @@ describe("the peer in a group the core made", () => {
     const byBob = await bob.commit([carolPackage]);
     expect(alice.step((d) => d.process(byBob.commit))).toEqual({ kind: "commit", groupId, epoch: 2 });
     expect(carol.step((d) => d.join(byBob.welcome!))).toEqual(groupId);
-    expect(carol.identities()).toEqual(["alice", "bob", "carol"]);
+    expect(carol.identities(groupId)).toEqual(["alice", "bob", "carol"]);
     await sameSecrets(carol, bob);
     await exchangeMessages(carol, bob);
 
@@ -105,7 +74,7 @@ describe("the peer in a group the core made", () => {
     const dave = await Peer.create("dave");
     const commit = await dave.joinExternal(alice.step((d) => d.groupInfo(groupId)), alice.signingSeed());
     expect(alice.step((d) => d.process(commit))).toEqual({ kind: "commit", groupId, epoch: 1 });
-    expect(alice.identities()).toEqual(["alice", "dave"]);
+    expect(alice.identities(groupId)).toEqual(["alice", "dave"]);
     await sameSecrets(alice, dave);
     await exchangeMessages(alice, dave);
   });
@@ -135,7 +104,7 @@ describe("the core in a group the peer made", () => {
     // The peer removes a member; the core processes it.
     const removal = await alice.commit([], [alice.leafOf(carol.signatureKey)]);
     expect(bob.step((d) => d.process(removal.commit))).toEqual({ kind: "commit", groupId, epoch: 3 });
-    expect(bob.identities()).toEqual(["alice", "bob"]);
+    expect(bob.identities(groupId)).toEqual(["alice", "bob"]);
     await sameSecrets(bob, alice);
   });
 
@@ -152,7 +121,7 @@ describe("the core in a group the peer made", () => {
       expect(await alice.process(commit)).toBeNull();
       expect(alice.epoch).toBe(epoch);
       // The peer may not refuse a second leaf of one signature key: the core's own list shows one.
-      expect(bob.identities()).toEqual(["alice", "bob"]);
+      expect(bob.identities(groupId)).toEqual(["alice", "bob"]);
       await sameSecrets(bob, alice);
       await exchangeMessages(bob, alice);
     }
