@@ -1,0 +1,163 @@
+// The module half of bench/core: the Device's group operations in the WebAssembly module under
+// Node (through the page binding) and the same operations on the independent implementation the
+// interoperability tests use. Prints one JSON object: {"wasm": {...}, "peer": {...}}, operation name to
+// microseconds per call.
+//
+//   vite-node bench/core_module.ts <tw_core.wasm>     (run by bench/core from core/js)
+import { readFileSync } from "node:fs";
+
+import {
+  createApplicationMessage,
+  createCommit,
+  createGroup,
+  decodeGroupState,
+  defaultCapabilities,
+  defaultLifetime,
+  emptyPskIndex,
+  encodeGroupState,
+  generateKeyPackage,
+  getCiphersuiteFromName,
+  getCiphersuiteImpl,
+  joinGroup,
+  processPrivateMessage,
+  type ClientState,
+  type KeyPackage,
+  type PrivateKeyPackage,
+  type Proposal,
+} from "ts-mls";
+
+import { Device, initCore } from "../core/js/src/index";
+
+type Figures = Record<string, number>;
+
+/** Mean microseconds per call of `timed`, after a warm-up, over at least 5 calls and 300 ms. */
+async function timeUs(timed: () => unknown, setup: () => unknown = () => {}, minimumCalls = 5): Promise<number> {
+  await setup();
+  await timed();
+  let total = 0;
+  let calls = 0;
+  while (calls < minimumCalls || total < 300) {
+    await setup();
+    const start = performance.now();
+    await timed();
+    total += performance.now() - start;
+    calls++;
+  }
+  return (total * 1000) / calls;
+}
+
+const text = (value: string) => new TextEncoder().encode(value);
+function groupId(index: number): Uint8Array {
+  const id = new Uint8Array(16);
+  id[0] = index >> 8;
+  id[1] = index & 0xff;
+  return id;
+}
+const kib = new Uint8Array(1024).fill(0x78);
+
+async function moduleFigures(): Promise<Figures> {
+  const figures: Figures = {};
+  const alice = Device.create(text("alice"));
+  const bob = Device.create(text("bob"));
+  const hundred = Array.from({ length: 100 }, (_, i) => {
+    const member = Device.create(text(`m${i}`));
+    const [package_] = member.keyPackages(1);
+    member.free();
+    return package_!;
+  });
+
+  let next = 1000;
+  figures["createGroup"] = await timeUs(() => alice.createGroup(groupId(next++)));
+
+  const group = groupId(0);
+  alice.createGroup(group);
+  for (const count of [1, 10, 100]) {
+    const adds = hundred.slice(0, count);
+    figures[`addMembers ${count}`] = await timeUs(
+      () => alice.addMembers(group, adds),
+      () => alice.discardPendingCommit(group),
+    );
+  }
+
+  alice.discardPendingCommit(group);
+  const added = alice.addMembers(group, bob.keyPackages(1));
+  alice.mergePendingCommit(group);
+  bob.join(added.welcome);
+  const messages: Uint8Array[] = [];
+  figures["encrypt 1 KiB"] = await timeUs(() => messages.push(alice.encrypt(group, kib)));
+  let read = 0;
+  figures["process 1 KiB"] = await timeUs(() => {
+    if (read === messages.length) messages.push(alice.encrypt(group, kib));
+    bob.process(messages[read++]!);
+  });
+
+  const holder = Device.create(text("holder"));
+  for (let i = 0; i < 50; i++) holder.createGroup(groupId(5000 + i));
+  const state = holder.exportState();
+  figures["restore + exportState, 50 groups"] = await timeUs(() => {
+    const device = Device.restore(state);
+    device.exportState();
+    device.free();
+  });
+  for (const device of [alice, bob, holder]) device.free();
+  return figures;
+}
+
+async function peerFigures(): Promise<Figures> {
+  const cs = await getCiphersuiteImpl(getCiphersuiteFromName("MLS_128_DHKEMX25519_AES128GCM_SHA256_Ed25519"));
+  const keyPackage = (name: string) =>
+    generateKeyPackage({ credentialType: "basic", identity: text(name) }, defaultCapabilities(), defaultLifetime, [], cs);
+  const figures: Figures = {};
+  const alice = await keyPackage("alice");
+  const bob = await keyPackage("bob");
+  const hundred: KeyPackage[] = [];
+  for (let i = 0; i < 100; i++) hundred.push((await keyPackage(`m${i}`)).publicPackage);
+
+  let next = 1000;
+  const create = (id: Uint8Array, own: { publicPackage: KeyPackage; privatePackage: PrivateKeyPackage }) =>
+    createGroup(id, own.publicPackage, own.privatePackage, [], cs);
+  figures["createGroup"] = await timeUs(() => create(groupId(next++), alice));
+
+  let state: ClientState = await create(groupId(0), alice);
+  for (const count of [1, 10, 100]) {
+    const proposals = hundred
+      .slice(0, count)
+      .map((package_): Proposal => ({ proposalType: "add", add: { keyPackage: package_ } }));
+    // States are immutable: every commit starts from the same one, as after a discard.
+    figures[`addMembers ${count}`] = await timeUs(() =>
+      createCommit({ state, cipherSuite: cs }, { extraProposals: proposals, ratchetTreeExtension: true }),
+    );
+  }
+
+  const added = await createCommit(
+    { state, cipherSuite: cs },
+    { extraProposals: [{ proposalType: "add", add: { keyPackage: bob.publicPackage } }], ratchetTreeExtension: true },
+  );
+  state = added.newState;
+  let bobState = await joinGroup(added.welcome!, bob.publicPackage, bob.privatePackage, emptyPskIndex, cs);
+  const messages: Awaited<ReturnType<typeof createApplicationMessage>>["privateMessage"][] = [];
+  const encrypt = async () => {
+    const made = await createApplicationMessage(state, kib, cs);
+    state = made.newState;
+    messages.push(made.privateMessage);
+  };
+  figures["encrypt 1 KiB"] = await timeUs(encrypt);
+  let read = 0;
+  figures["process 1 KiB"] = await timeUs(async () => {
+    if (read === messages.length) await encrypt();
+    bobState = (await processPrivateMessage(bobState, messages[read++]!, emptyPskIndex, cs)).newState;
+  });
+
+  const groups: ClientState[] = [];
+  for (let i = 0; i < 50; i++) groups.push(await create(groupId(5000 + i), alice));
+  const encoded = groups.map((group) => encodeGroupState(group));
+  figures["restore + exportState, 50 groups"] = await timeUs(() => {
+    for (const bytes of encoded) encodeGroupState(decodeGroupState(bytes, 0)![0]);
+  });
+  return figures;
+}
+
+const wasmFile = process.argv[2];
+if (!wasmFile) throw new Error("usage: core_module.ts <tw_core.wasm>");
+await initCore(readFileSync(wasmFile));
+console.log(JSON.stringify({ wasm: await moduleFigures(), peer: await peerFigures() }));

@@ -1,0 +1,110 @@
+// Times the Device's group operations natively and prints one JSON object: operation name to
+// microseconds per call (the mean over the timed calls).
+#include "device/device.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tw;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+Bytes text(std::string_view value) {
+    return Bytes(value.begin(), value.end());
+}
+
+Bytes group_id(int index) {
+    Bytes id(16, 0);
+    id[0] = static_cast<std::uint8_t>(index >> 8);
+    id[1] = static_cast<std::uint8_t>(index);
+    return id;
+}
+
+template <class T> T must(Result<T> result) {
+    if (!result) {
+        std::fprintf(stderr, "bench step failed: %s\n", result.error().message.c_str());
+        std::exit(1);
+    }
+    return std::move(*result);
+}
+
+void must(Result<void> result) {
+    if (!result) {
+        std::fprintf(stderr, "bench step failed: %s\n", result.error().message.c_str());
+        std::exit(1);
+    }
+}
+
+// Runs `setup` untimed and `timed` timed until both a minimum count and a minimum time are reached.
+double time_us(
+    const std::function<void()>& timed, const std::function<void()>& setup = [] {}, int minimum_calls = 5) {
+    setup();
+    timed(); // warm-up
+    Clock::duration total{};
+    int calls = 0;
+    while (calls < minimum_calls || total < std::chrono::milliseconds(300)) {
+        setup();
+        auto start = Clock::now();
+        timed();
+        total += Clock::now() - start;
+        ++calls;
+    }
+    return std::chrono::duration<double, std::micro>(total).count() / calls;
+}
+
+} // namespace
+
+int main() {
+    std::vector<std::pair<std::string, double>> figures;
+
+    device::Device alice = must(device::Device::create(text("alice")));
+    device::Device bob = must(device::Device::create(text("bob")));
+    std::vector<Bytes> packages = must(bob.key_packages(100));
+    std::vector<Bytes> hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.push_back(
+            must(device::Device::create(text("m" + std::to_string(i)))).key_packages(1)->front());
+
+    int next = 1000;
+    figures.emplace_back("createGroup", time_us([&] { must(alice.create_group(group_id(next++))); }));
+
+    const Bytes group = group_id(0);
+    must(alice.create_group(group));
+    for (std::size_t count : {1u, 10u, 100u}) {
+        std::span<const Bytes> adds(hundred.data(), count);
+        figures.emplace_back("addMembers " + std::to_string(count),
+                             time_us([&] { must(alice.add_members(group, adds)); },
+                                     [&] { must(alice.discard_pending_commit(group)); }));
+    }
+
+    must(alice.discard_pending_commit(group));
+    auto added = must(alice.add_members(group, std::span<const Bytes>(packages.data(), 1)));
+    must(alice.merge_pending_commit(group));
+    must(bob.join(added.welcome));
+    const Bytes kib(1024, 'x');
+    std::vector<Bytes> messages;
+    figures.emplace_back("encrypt 1 KiB",
+                         time_us([&] { messages.push_back(must(alice.encrypt(group, kib))); }));
+    std::size_t read = 0;
+    figures.emplace_back("process 1 KiB", time_us([&] {
+                             if (read == messages.size())
+                                 messages.push_back(must(alice.encrypt(group, kib)));
+                             must(bob.process(messages[read++]));
+                         }));
+
+    device::Device holder = must(device::Device::create(text("holder")));
+    for (int i = 0; i < 50; ++i)
+        must(holder.create_group(group_id(5000 + i)));
+    const Bytes state = holder.export_state();
+    figures.emplace_back("restore + exportState, 50 groups",
+                         time_us([&] { must(device::Device::restore(state)).export_state(); }));
+
+    std::printf("{");
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        std::printf("%s\"%s\": %.3f", i == 0 ? "" : ", ", figures[i].first.c_str(), figures[i].second);
+    std::printf("}\n");
+}
