@@ -247,6 +247,20 @@ TEST_F(TwoMembers, ExternalJoinAndRejoin) {
     EXPECT_EQ(dave.process(send(bob, "back")).plaintext, text("back"));
 }
 
+TEST_F(TwoMembers, AWelcomeReplacesAGroupTheDeviceWasRemovedFrom) {
+    Bytes bob_key = bob.key();
+    Bytes removal = alice.step([&](Device& d) { return d.remove_members(kGroup, {&bob_key, 1}).value(); });
+    alice.step([](Device& d) { return d.merge_pending_commit(kGroup).value(); });
+    bob.process(removal);
+
+    Bytes package = bob.key_package();
+    AddedMembers added = alice.step([&](Device& d) { return d.add_members(kGroup, {&package, 1}).value(); });
+    EXPECT_EQ(alice.step([](Device& d) { return d.merge_pending_commit(kGroup).value(); }), 3u);
+    EXPECT_EQ(bob.step([&](Device& d) { return d.join(added.welcome).value(); }), kGroup);
+    EXPECT_EQ(bob.epoch(), 3u);
+    EXPECT_EQ(bob.process(send(alice, "again")).plaintext, text("again"));
+}
+
 TEST_F(TwoMembers, AWelcomeConsumesAnOrdinaryKeyPackageButNotALastResortOne) {
     Phone carol("carol");
     struct Case {

@@ -169,6 +169,7 @@ describe("refusals", () => {
   const cases: [string, (d: Device) => unknown, string][] = [
     ["process of a Welcome", (d) => d.process(bob.step((b) => b.addMembers(groupId, [new Member("c").keyPackage()])).welcome), UNREADABLE],
     ["process of a GroupInfo", (d) => d.process(d.groupInfo(groupId)), UNREADABLE],
+    ["process of a KeyPackage message", (d) => d.process(new Uint8Array([0, 1, 0, 5, ...bob.keyPackage()])), UNREADABLE],
     ["process of random bytes", (d) => d.process(new Uint8Array(48).fill(0x5a)), UNREADABLE],
     ["process with a byte appended", (d) => d.process(appended(message)), UNREADABLE],
     ["process for another group", (d) => {
