@@ -39,4 +39,8 @@ void hide_on_close(platform::Window& window) {
     });
 }
 
+void keep_running_while_hidden(platform::Window& window) {
+    window.set_timers_throttled_while_hidden(false);
+}
+
 } // namespace velmor

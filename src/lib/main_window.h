@@ -26,4 +26,8 @@ void reveal_window(platform::Window* window);
 // Every close request of the window hides it instead.
 void hide_on_close(platform::Window& window);
 
+// The web client goes on while the window is hidden (started hidden or closed to the tray): its
+// timers, and so its realtime socket's reconnects and its polls, keep their pace.
+void keep_running_while_hidden(platform::Window& window);
+
 } // namespace velmor

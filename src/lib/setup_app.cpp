@@ -17,6 +17,7 @@ std::expected<void, std::string> setup_app(platform::App& app) {
     }
     (*window)->set_navigation_guard([&app](const std::string& url) { return navigation_guard(app, url); });
     hide_on_close(**window);
+    keep_running_while_hidden(**window);
 
     if (auto created = create_main_tray(app); !created) {
         return created;

@@ -108,6 +108,24 @@ void Window::evaluate_script(const std::string& script) {
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void Window::set_timers_throttled_while_hidden(bool throttled) {
+    static constexpr std::string_view kFeature = "HiddenPageDOMTimerThrottling";
+    WebKitSettings* settings = webkit_web_view_get_settings(impl_->webview);
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features) && !found; ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (kFeature == webkit_feature_get_identifier(feature)) {
+            webkit_settings_set_feature_enabled(settings, feature, throttled);
+            found = true;
+        }
+    }
+    webkit_feature_list_unref(features);
+    if (!found) {
+        g_warning("this WebKitGTK has no %s setting; hidden pages keep its default", kFeature.data());
+    }
+}
+
 GtkWindow* Window::gtk_window() const {
     return GTK_WINDOW(impl_->window);
 }

@@ -75,6 +75,10 @@ class Window {
     // Runs JavaScript in the page's main world (shell-side deliveries).
     void evaluate_script(const std::string& script);
 
+    // Whether the page's timers are slowed to about one run a second while the window is not
+    // shown (WebKit's hidden-page throttling; on by default). The page still sees itself hidden.
+    void set_timers_throttled_while_hidden(bool throttled);
+
     GtkWindow* gtk_window() const;
     WebKitWebView* webview() const;
 
