@@ -1,10 +1,27 @@
 #include "codec/tls.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace tw::codec {
 
+Writer::~Writer() {
+    if (secret_)
+        wipe(out_);
+}
+
+void Writer::make_room(std::size_t extra) {
+    if (!secret_ || out_.size() + extra <= out_.capacity())
+        return;
+    Bytes larger;
+    larger.reserve(std::max({out_.capacity() * 2, out_.size() + extra, std::size_t{64}}));
+    larger.assign(out_.begin(), out_.end());
+    wipe(out_);
+    out_.swap(larger);
+}
+
 void Writer::u8(std::uint8_t value) {
+    make_room(1);
     out_.push_back(value);
 }
 
@@ -35,6 +52,7 @@ void Writer::varint(std::uint64_t value) {
 }
 
 void Writer::raw(ByteView bytes) {
+    make_room(bytes.size());
     out_.insert(out_.end(), bytes.begin(), bytes.end());
 }
 

@@ -15,6 +15,16 @@ inline constexpr std::uint64_t kMaxVarint = (1u << 30) - 1;
 
 class Writer {
   public:
+    // A secret writer overwrites every buffer it outgrows and, unless taken, the one it holds when
+    // destroyed; the writers it opens for vectors are secret too.
+    enum class Contents { plain, secret };
+
+    Writer() = default;
+    explicit Writer(Contents contents) : secret_(contents == Contents::secret) {}
+    Writer(const Writer&) = default;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer();
+
     void u8(std::uint8_t value);
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
@@ -26,7 +36,7 @@ class Writer {
     // A vector<V> whose items `write_items` writes into this writer: the varint length prefix is
     // filled in afterwards.
     template <class F> void vector(F&& write_items) {
-        Writer inner;
+        Writer inner(secret_ ? Contents::secret : Contents::plain);
         write_items(inner);
         opaque(inner.bytes());
     }
@@ -41,6 +51,9 @@ class Writer {
     Bytes take() { return std::move(out_); }
 
   private:
+    void make_room(std::size_t extra);
+
+    bool secret_ = false;
     Bytes out_;
 };
 

@@ -17,7 +17,7 @@ Result<mls::Group> read_group(ByteView value, const GroupJoinConfig& config) {
 }
 
 Bytes write_group(const mls::Group& group) {
-    codec::Writer out;
+    codec::Writer out(codec::Writer::Contents::secret);
     group.write(out);
     return out.take();
 }

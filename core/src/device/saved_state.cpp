@@ -39,15 +39,15 @@ Result<SavedDeviceState> read_state(codec::Reader& in) {
 } // namespace
 
 Bytes encode_saved_state(ByteView identity, ByteView signature_public_key, const Storage& storage) {
-    codec::Writer out;
+    codec::Writer out(codec::Writer::Contents::secret);
     out.u8(kStateVersion);
     write_block(out, identity);
     write_block(out, signature_public_key);
-    std::vector<Storage::Entry> entries = storage.sorted_entries();
+    std::vector<const Storage::Entry*> entries = storage.sorted_entries();
     out.u32(static_cast<std::uint32_t>(entries.size()));
-    for (const auto& [key, value] : entries) {
-        write_block(out, key);
-        write_block(out, value);
+    for (const Storage::Entry* entry : entries) {
+        write_block(out, entry->first);
+        write_block(out, entry->second);
     }
     return out.take();
 }

@@ -4,6 +4,43 @@
 
 namespace tw::device {
 
+Storage& Storage::operator=(Storage&& other) noexcept {
+    if (this != &other) {
+        wipe_values();
+        entries_ = std::move(other.entries_);
+        other.entries_.clear();
+    }
+    return *this;
+}
+
+Storage::~Storage() {
+    wipe_values();
+}
+
+void Storage::wipe_values() {
+    for (auto& [key, value] : entries_)
+        wipe(value);
+}
+
+void Storage::put(Bytes key, Bytes value) {
+    auto found = entries_.find(key);
+    if (found == entries_.end()) {
+        entries_.emplace(std::move(key), std::move(value));
+        return;
+    }
+    wipe(found->second);
+    found->second = std::move(value);
+}
+
+bool Storage::remove(const Bytes& key) {
+    auto found = entries_.find(key);
+    if (found == entries_.end())
+        return false;
+    wipe(found->second);
+    entries_.erase(found);
+    return true;
+}
+
 std::optional<ByteView> Storage::get(const Bytes& key) const {
     auto found = entries_.find(key);
     if (found == entries_.end())
@@ -11,10 +48,14 @@ std::optional<ByteView> Storage::get(const Bytes& key) const {
     return ByteView(found->second);
 }
 
-std::vector<Storage::Entry> Storage::sorted_entries() const {
-    std::vector<Entry> sorted(entries_.begin(), entries_.end());
+std::vector<const Storage::Entry*> Storage::sorted_entries() const {
+    std::vector<const Entry*> sorted;
+    sorted.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        sorted.push_back(&entry);
     // Bytes compare as unsigned bytes, a prefix before its extensions; keys are unique.
-    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Entry* a, const Entry* b) { return a->first < b->first; });
     return sorted;
 }
 

@@ -19,22 +19,34 @@ struct BytesHash {
     }
 };
 
+// Values hold private keys and group secrets: each is wiped when it is replaced, removed or the
+// storage is released.
 class Storage {
   public:
-    using Entry = std::pair<Bytes, Bytes>;
+    using Map = std::unordered_map<Bytes, Bytes, BytesHash>;
+    using Entry = Map::value_type;
+
+    Storage() = default;
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    Storage(Storage&& other) noexcept : entries_(std::move(other.entries_)) { other.entries_.clear(); }
+    Storage& operator=(Storage&& other) noexcept;
+    ~Storage();
 
     void reserve(std::size_t count) { entries_.reserve(count); }
     // Replaces an existing value.
-    void put(Bytes key, Bytes value) { entries_.insert_or_assign(std::move(key), std::move(value)); }
+    void put(Bytes key, Bytes value);
     std::optional<ByteView> get(const Bytes& key) const;
-    bool remove(const Bytes& key) { return entries_.erase(key) > 0; }
+    bool remove(const Bytes& key);
     std::size_t size() const { return entries_.size(); }
 
-    // Every entry, in ascending bytewise key order.
-    std::vector<Entry> sorted_entries() const;
+    // Every entry, in ascending bytewise key order; valid until the storage changes.
+    std::vector<const Entry*> sorted_entries() const;
 
   private:
-    std::unordered_map<Bytes, Bytes, BytesHash> entries_;
+    void wipe_values();
+
+    Map entries_;
 };
 
 } // namespace tw::device

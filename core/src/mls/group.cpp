@@ -316,12 +316,10 @@ Result<Processed> Group::process(const MlsMessage& message, std::uint64_t now) {
         return fail("this member was removed from the group");
     // A message that fails changes nothing: decryption takes its key out of the secret tree, so a forged
     // ciphertext would otherwise destroy the key of the genuine message.
-    codec::Writer snapshot;
-    secret_tree_.write(snapshot);
+    SecretTree before = secret_tree_.snapshot();
     auto processed = process_message(message, now);
     if (!processed)
-        secret_tree_ = TW_TRY(codec::decode_all<SecretTree>(
-            snapshot.bytes(), [&](codec::Reader& in) { return SecretTree::read(in, config_); }));
+        secret_tree_ = std::move(before);
     return processed;
 }
 

@@ -70,6 +70,13 @@ SecretTree::~SecretTree() {
     wipe_secrets();
 }
 
+SecretTree SecretTree::snapshot() const {
+    SecretTree copy(leaf_count_, config_);
+    copy.nodes_ = nodes_;
+    copy.leaves_ = leaves_;
+    return copy;
+}
+
 Result<SecretTree> SecretTree::create(ByteView encryption_secret, std::uint32_t leaf_count,
                                       SenderRatchetConfig config) {
     if (leaf_count == 0 || leaf_count > kMaxLeaves)

@@ -48,6 +48,10 @@ class SecretTree {
     SecretTree& operator=(SecretTree&& other) noexcept; // wipes the secrets it held
     ~SecretTree();
 
+    // A copy of every secret held, to return to when an operation on this tree fails. It wipes its
+    // secrets as any tree does.
+    SecretTree snapshot() const;
+
     std::uint32_t leaf_count() const { return leaf_count_; }
 
     // The key of the next generation of the own leaf's ratchet, for sending; the ratchet moves past it.

@@ -1,5 +1,6 @@
 // The module's exports: one per Device operation, plus memory for the page to pass bytes in.
 #include "device/device.h"
+#include "util/secret_bytes.h"
 #include "wasm/abi.h"
 #include "wasm/device_cell.h"
 
@@ -124,7 +125,10 @@ TW_EXPORT(device_restore) Address device_restore(Address state, std::uint32_t le
 }
 
 TW_EXPORT(device_exportState) Address device_exportState(Address handle) {
-    return shared_call(handle, [](device::Device& d) { return result_bytes(d.export_state()); });
+    return shared_call(handle, [](device::Device& d) {
+        const SecretBytes state(d.export_state());
+        return result_bytes(state.view());
+    });
 }
 
 TW_EXPORT(device_signatureKey) Address device_signatureKey(Address handle) {
@@ -279,8 +283,12 @@ Address device_exportSecret(Address handle, Address group_id, std::uint32_t leng
                             std::uint32_t label_length, std::int32_t secret_length) {
     return shared_call(handle, [&](device::Device& d) {
         std::string_view text(reinterpret_cast<const char*>(view(label, label_length).data()), label_length);
-        return bytes_or_error(
-            d.export_secret(view(group_id, length), text, static_cast<std::uint32_t>(secret_length)));
+        auto secret =
+            d.export_secret(view(group_id, length), text, static_cast<std::uint32_t>(secret_length));
+        if (!secret)
+            return result_error(secret.error().message);
+        const SecretBytes held(std::move(*secret));
+        return result_bytes(held.view());
     });
 }
 
