@@ -108,7 +108,7 @@ void Window::evaluate_script(const std::string& script) {
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void Window::set_timers_throttled_while_hidden(bool throttled) {
+bool Window::set_timers_throttled_while_hidden(bool throttled) {
     static constexpr std::string_view kFeature = "HiddenPageDOMTimerThrottling";
     WebKitSettings* settings = webkit_web_view_get_settings(impl_->webview);
     WebKitFeatureList* features = webkit_settings_get_all_features();
@@ -121,9 +121,7 @@ void Window::set_timers_throttled_while_hidden(bool throttled) {
         }
     }
     webkit_feature_list_unref(features);
-    if (!found) {
-        g_warning("this WebKitGTK has no %s setting; hidden pages keep its default", kFeature.data());
-    }
+    return found;
 }
 
 GtkWindow* Window::gtk_window() const {

@@ -77,7 +77,8 @@ class Window {
 
     // Whether the page's timers are slowed to about one run a second while the window is not
     // shown (WebKit's hidden-page throttling; on by default). The page still sees itself hidden.
-    void set_timers_throttled_while_hidden(bool throttled);
+    // Returns false when this WebKitGTK has no such setting (its default then holds).
+    bool set_timers_throttled_while_hidden(bool throttled);
 
     GtkWindow* gtk_window() const;
     WebKitWebView* webview() const;
