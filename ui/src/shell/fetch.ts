@@ -65,6 +65,8 @@ export async function shellFetch(input: RequestInfo | URL, init?: RequestInit): 
 
   const cancelRequest = () => void invoke("plugin:http|fetch_cancel", { rid }).catch(() => undefined);
   signal?.addEventListener("abort", cancelRequest, { once: true });
+  // An abort while the bridge was taking the request has fired already.
+  if (signal?.aborted) cancelRequest();
   let head: ResponseHead;
   try {
     head = await invoke<ResponseHead>("plugin:http|fetch_send", { rid });

@@ -168,6 +168,26 @@ describe("shellFetch", () => {
     expect(shell.calls.find((c) => c.command === "plugin:http|fetch_cancel")?.args).toEqual({ rid: 5 });
   });
 
+  it("cancels a request whose abort came while the bridge was still taking it", async () => {
+    bridge({ status: 200 });
+    const taken = deferred<number>();
+    const sent = deferred<unknown>();
+    shell.on("plugin:http|fetch", () => taken.promise);
+    shell.on("plugin:http|fetch_send", () => sent.promise);
+    shell.on("plugin:http|fetch_cancel", () => {
+      sent.reject("Request cancelled");
+      return null;
+    });
+    const controller = new AbortController();
+    const pending = shellFetch("https://api.test/v1/x", { signal: controller.signal });
+    await flush();
+    controller.abort();
+    taken.resolve(5);
+    const failure = await pending.catch((e: unknown) => e);
+    expect((failure as DOMException).name).toBe("AbortError");
+    expect(shell.calls.find((c) => c.command === "plugin:http|fetch_cancel")?.args).toEqual({ rid: 5 });
+  });
+
   it("aborts after the headers with fetch_cancel_body", async () => {
     bridge({ status: 200 });
     const read = deferred<unknown>();
