@@ -101,5 +101,25 @@ TEST(Hpke, EncryptWithLabelBindsLabelAndContext) {
     EXPECT_FALSE(decrypt_with_label(recipient.private_key, "UpdatePathNode", {}, *sealed));
 }
 
+// One context hashed once serves every recipient: each opens its own ciphertext, under fresh ephemeral
+// keys, and only with the label and context it was sealed under.
+TEST(Hpke, LabeledEncryptionSealsOneContextToManyRecipients) {
+    const Bytes context(3000, 0x5c);
+    const LabeledEncryption sealing("Welcome", context);
+    HpkeKeyPair first = generate_key_pair();
+    HpkeKeyPair second = generate_key_pair();
+    auto to_first = sealing.seal(first.public_key, as_bytes("one"));
+    auto to_second = sealing.seal(second.public_key, as_bytes("two"));
+    ASSERT_TRUE(to_first && to_second);
+    EXPECT_NE(to_first->kem_output, to_second->kem_output);
+    EXPECT_EQ(decrypt_with_label(first.private_key, "Welcome", context, *to_first),
+              Bytes(as_bytes("one").begin(), as_bytes("one").end()));
+    EXPECT_EQ(decrypt_with_label(second.private_key, "Welcome", context, *to_second),
+              Bytes(as_bytes("two").begin(), as_bytes("two").end()));
+    EXPECT_FALSE(decrypt_with_label(second.private_key, "Welcome", context, *to_first));
+    EXPECT_FALSE(decrypt_with_label(first.private_key, "Welcome", Bytes(3000, 0x5d), *to_first));
+    EXPECT_FALSE(decrypt_with_label(first.private_key, "UpdatePathNode", context, *to_first));
+}
+
 } // namespace
 } // namespace tw::mls

@@ -102,10 +102,14 @@ struct HpkeContext {
     }
 };
 
-Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView info) {
+Bytes hash_info(ByteView info) {
+    return labeled_extract(hpke_suite_id(), {}, "info_hash", info);
+}
+
+// The key schedule from the info's hash, which stays the same across recipients of one info.
+Result<HpkeContext> key_schedule_hashed(Bytes shared_secret, ByteView info_hash) {
     Bytes suite = hpke_suite_id();
     Bytes psk_id_hash = labeled_extract(suite, {}, "psk_id_hash", {});
-    Bytes info_hash = labeled_extract(suite, {}, "info_hash", info);
     const std::uint8_t mode[1] = {kModeBase};
     Bytes context = concat({mode, psk_id_hash, info_hash});
     Bytes secret = labeled_extract(suite, shared_secret, "secret", {});
@@ -121,6 +125,18 @@ Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView info) {
     result.nonce = std::move(*nonce);
     result.exporter_secret = std::move(*exporter);
     return result;
+}
+
+Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView info) {
+    return key_schedule_hashed(std::move(shared_secret), hash_info(info));
+}
+
+Result<HpkeCiphertext> seal_hashed(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
+                                   ByteView info_hash, ByteView aad, ByteView plaintext) {
+    Encapsulation encapsulation = TW_TRY(encap(recipient_public_key, ephemeral));
+    HpkeContext context = TW_TRY(key_schedule_hashed(std::move(encapsulation.shared_secret), info_hash));
+    Bytes ciphertext = TW_TRY(crypto::aes128gcm_seal(context.key, context.nonce, aad, plaintext));
+    return HpkeCiphertext{std::move(encapsulation.enc), std::move(ciphertext)};
 }
 
 Result<Bytes> context_export(const HpkeContext& context, ByteView exporter_context, std::size_t length) {
@@ -181,10 +197,7 @@ HpkeKeyPair generate_key_pair() {
 
 Result<HpkeCiphertext> hpke_seal_with_ephemeral(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
                                                 ByteView info, ByteView aad, ByteView plaintext) {
-    Encapsulation encapsulation = TW_TRY(encap(recipient_public_key, ephemeral));
-    HpkeContext context = TW_TRY(key_schedule(std::move(encapsulation.shared_secret), info));
-    Bytes ciphertext = TW_TRY(crypto::aes128gcm_seal(context.key, context.nonce, aad, plaintext));
-    return HpkeCiphertext{std::move(encapsulation.enc), std::move(ciphertext)};
+    return seal_hashed(ephemeral, recipient_public_key, hash_info(info), aad, plaintext);
 }
 
 Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad,
@@ -199,9 +212,16 @@ Result<Bytes> hpke_open(ByteView recipient_private_key, ByteView kem_output, Byt
     return crypto::aes128gcm_open(context.key, context.nonce, aad, ciphertext);
 }
 
+LabeledEncryption::LabeledEncryption(std::string_view label, ByteView context)
+    : info_hash_(hash_info(encrypt_context(label, context))) {}
+
+Result<HpkeCiphertext> LabeledEncryption::seal(ByteView public_key, ByteView plaintext) const {
+    return seal_hashed(generate_key_pair(), public_key, info_hash_, {}, plaintext);
+}
+
 Result<HpkeCiphertext> encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
                                           ByteView plaintext) {
-    return hpke_seal(public_key, encrypt_context(label, context), {}, plaintext);
+    return LabeledEncryption(label, context).seal(public_key, plaintext);
 }
 
 Result<Bytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,

@@ -245,7 +245,8 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
     std::vector<WelcomeRecipient> recipients;
     for (const KeyPackage& package : adds) {
         std::uint32_t leaf = tree.add_leaf(package.leaf_node);
-        TW_CHECK(validate_leaf(tree, package.leaf_node, leaf, context_.group_id));
+        // The caller validated the key package, its leaf's signature included.
+        TW_CHECK(validate_leaf_fits(tree, package.leaf_node, leaf));
         added.push_back(leaf);
         commit.proposals.emplace_back(Proposal{AddProposal{package}});
     }

@@ -47,6 +47,10 @@ Result<void> validate_leaf(const RatchetTree& tree, const LeafNode& leaf, std::u
     if (!verify_leaf_node_signature(leaf, context))
         return fail("leaf node signature does not verify");
     TW_CHECK(check_leaf_node_capabilities(leaf));
+    return validate_leaf_fits(tree, leaf, leaf_index);
+}
+
+Result<void> validate_leaf_fits(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index) {
     for (std::uint32_t other : tree.occupied_leaves()) {
         if (other == leaf_index)
             continue;

@@ -15,6 +15,9 @@ namespace tw::mls {
 // every other member, and encryption and signature keys used by no other node.
 Result<void> validate_leaf(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index,
                            ByteView group_id);
+// The part of validate_leaf that depends on the tree, for the leaf of a key package that has already
+// passed validate_key_package (which verified its signature and capabilities).
+Result<void> validate_leaf_fits(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index);
 
 // A tree from a Welcome or a GroupInfo: every leaf valid, parent hashes verify, every unmerged leaf is
 // a non-blank leaf below its parent and listed by every non-blank parent between them, and no

@@ -110,16 +110,14 @@ Result<Welcome> seal_welcome(const GroupInfo& info, ByteView joiner_secret, Byte
     const WelcomeKey key = TW_TRY(welcome_key(welcome_secret));
     welcome.encrypted_group_info =
         TW_TRY(crypto::aes128gcm_seal(key.key, key.nonce, {}, encode_group_info(info)));
+    const LabeledEncryption sealing(kWelcomeLabel, welcome.encrypted_group_info);
     for (const WelcomeRecipient& recipient : recipients) {
         GroupSecrets secrets;
         secrets.joiner_secret.assign(joiner_secret.begin(), joiner_secret.end());
         secrets.path_secret = recipient.path_secret;
-        codec::Writer plaintext;
+        codec::Writer plaintext(codec::Writer::Contents::secret);
         write_group_secrets(plaintext, secrets);
-        Bytes encoded = plaintext.take();
-        auto sealed =
-            encrypt_with_label(recipient.init_key, kWelcomeLabel, welcome.encrypted_group_info, encoded);
-        wipe(encoded);
+        auto sealed = sealing.seal(recipient.init_key, plaintext.bytes());
         if (!sealed)
             return std::unexpected(sealed.error());
         welcome.secrets.push_back({recipient.key_package_ref, std::move(*sealed)});
