@@ -85,6 +85,15 @@ describe("ConfirmDialog", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it("gives the first button the focus on opening, also when the text holds a link", () => {
+    render(
+      <ConfirmDialog title="Open this link?">
+        <a href="/help">Help</a>
+      </ConfirmDialog>,
+    );
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Cancel" }));
+  });
+
   it("does nothing on a click of the scrim and confirms with its button", () => {
     const onConfirm = vi.fn();
     const onCancel = vi.fn();
