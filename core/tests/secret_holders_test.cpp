@@ -48,6 +48,7 @@ TEST(SecretWriter, WritesWhatAPlainWriterWritesAcrossGrowth) {
         };
         codec::Writer plain;
         codec::Writer secret(codec::Writer::Contents::secret);
+        secret.reserve(size); // less than is written: growth follows the reserved room
         write(plain);
         write(secret);
         EXPECT_EQ(secret.bytes(), plain.bytes()) << size;

@@ -11,13 +11,25 @@ Writer::~Writer() {
 }
 
 void Writer::make_room(std::size_t extra) {
-    if (!secret_ || out_.size() + extra <= out_.capacity())
-        return;
+    if (secret_ && out_.size() + extra > out_.capacity())
+        move_to_capacity(std::max({out_.capacity() * 2, out_.size() + extra, std::size_t{64}}));
+}
+
+void Writer::move_to_capacity(std::size_t capacity) {
     Bytes larger;
-    larger.reserve(std::max({out_.capacity() * 2, out_.size() + extra, std::size_t{64}}));
+    larger.reserve(capacity);
     larger.assign(out_.begin(), out_.end());
     wipe(out_);
     out_.swap(larger);
+}
+
+void Writer::reserve(std::size_t size) {
+    if (size <= out_.capacity())
+        return;
+    if (secret_)
+        move_to_capacity(size);
+    else
+        out_.reserve(size);
 }
 
 void Writer::u8(std::uint8_t value) {

@@ -25,6 +25,8 @@ class Writer {
     Writer& operator=(const Writer&) = delete;
     ~Writer();
 
+    // Makes room for `size` bytes in all, so that writing up to that many moves nothing.
+    void reserve(std::size_t size);
     void u8(std::uint8_t value);
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
@@ -52,6 +54,7 @@ class Writer {
 
   private:
     void make_room(std::size_t extra);
+    void move_to_capacity(std::size_t capacity);
 
     bool secret_ = false;
     Bytes out_;

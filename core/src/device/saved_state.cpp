@@ -39,11 +39,15 @@ Result<SavedDeviceState> read_state(codec::Reader& in) {
 } // namespace
 
 Bytes encode_saved_state(ByteView identity, ByteView signature_public_key, const Storage& storage) {
+    std::vector<const Storage::Entry*> entries = storage.sorted_entries();
+    std::size_t size = 1 + 4 + identity.size() + 4 + signature_public_key.size() + 4;
+    for (const Storage::Entry* entry : entries)
+        size += 4 + entry->first.size() + 4 + entry->second.size();
     codec::Writer out(codec::Writer::Contents::secret);
+    out.reserve(size);
     out.u8(kStateVersion);
     write_block(out, identity);
     write_block(out, signature_public_key);
-    std::vector<const Storage::Entry*> entries = storage.sorted_entries();
     out.u32(static_cast<std::uint32_t>(entries.size()));
     for (const Storage::Entry* entry : entries) {
         write_block(out, entry->first);

@@ -1,5 +1,7 @@
 #include "util/bytes.h"
 
+#include <cstring>
+
 namespace tw {
 
 bool equal_constant_time(ByteView a, ByteView b) {
@@ -12,9 +14,11 @@ bool equal_constant_time(ByteView a, ByteView b) {
 }
 
 void wipe(Bytes& secret) {
-    volatile std::uint8_t* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        bytes[i] = 0;
+    if (!secret.empty()) {
+        std::memset(secret.data(), 0, secret.size());
+        // The barrier makes the zeroed memory observable, so the store is not dropped as dead.
+        asm volatile("" : : "r"(secret.data()) : "memory");
+    }
     secret.clear();
 }
 
