@@ -41,7 +41,16 @@ std::expected<void, std::string> set_default_scheme_handlers(const std::string& 
                                                              const std::vector<std::string>& schemes,
                                                              std::string_view entry_name) {
     std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
-    (void)g_key_file_load_from_file(file.get(), mimeapps_path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    GError* read_error = nullptr;
+    if (!g_key_file_load_from_file(file.get(), mimeapps_path.c_str(), G_KEY_FILE_KEEP_COMMENTS,
+                                   &read_error)) {
+        // Only a missing file starts empty: saving over a file that did not load would lose the
+        // user's other defaults.
+        std::unique_ptr<GError, ErrorFree> error(read_error);
+        if (!g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+            return std::unexpected("cannot read " + mimeapps_path + ": " + error->message);
+        }
+    }
     const std::string value = std::string(entry_name) + ";";
     for (const std::string& scheme : schemes) {
         const std::string type = "x-scheme-handler/" + scheme;

@@ -22,7 +22,7 @@ std::optional<std::string> launch_link(const std::vector<std::string>& args,
                                        const std::vector<std::string>& schemes);
 
 // Adds "x-scheme-handler/<scheme>" defaults naming the entry to a mimeapps.list file, keeping the
-// rest of the file.
+// rest of the file. A file that exists but does not read as a key file is left as it is (an error).
 std::expected<void, std::string> set_default_scheme_handlers(const std::string& mimeapps_path,
                                                              const std::vector<std::string>& schemes,
                                                              std::string_view entry_name);

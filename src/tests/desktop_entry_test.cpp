@@ -108,5 +108,22 @@ TEST(MimeappsTest, SetsTheSchemeDefaultAndKeepsTheRest) {
     EXPECT_EQ(text.find("other.desktop"), std::string::npos) << text;
 }
 
+TEST(MimeappsTest, LeavesAFileItCannotReadAsItIs) {
+    TempDir dir;
+    const auto path = dir.path() / "mimeapps.list";
+    const std::vector<std::string> unreadable = {
+        "[Default Applications]\ntext/html=browser.desktop;\nnot a key line\n",
+        "[Added Associations]\ntext/plain=editor.desktop;\n[Default Applications\n",
+    };
+    for (const std::string& content : unreadable) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        EXPECT_FALSE(set_default_scheme_handlers(path.string(), {"tarnwick"}, "Velmor.desktop")) << content;
+        EXPECT_EQ(read_file(path), content);
+    }
+    std::ofstream(path, std::ios::trunc).flush();
+    ASSERT_TRUE(set_default_scheme_handlers(path.string(), {"tarnwick"}, "Velmor.desktop"));
+    EXPECT_EQ(read_file(path), "[Default Applications]\nx-scheme-handler/tarnwick=Velmor.desktop;\n");
+}
+
 } // namespace
 } // namespace velmor::platform
