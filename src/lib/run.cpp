@@ -27,8 +27,6 @@ namespace velmor {
 namespace {
 
 constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
-// The sender name the notification service shows: the product name.
-constexpr const char* kProductName = "Velmor";
 
 // A panic: the message on standard error, then abort (no unwinding).
 [[noreturn]] void on_terminate() {
