@@ -192,6 +192,39 @@ TEST_F(WebSocketBridgeTest, SocketsCloseWhenTheirDocumentGoes) {
     EXPECT_EQ(resources.get(id), nullptr);
 }
 
+TEST_F(WebSocketBridgeTest, HandshakesInFlightEndWhenTheirDocumentGoes) {
+    std::vector<GObjectPtr<SoupServerMessage>> held;
+    server.on("/v1/slow", [&](SoupServerMessage* message) {
+        held.emplace_back(GObjectPtr<SoupServerMessage>(SOUP_SERVER_MESSAGE(g_object_ref(message))));
+        soup_server_message_pause(message);
+    });
+    // Two at once: as many as the bridge opens to one host together.
+    std::vector<std::shared_ptr<Answer>> answers;
+    for (int i = 0; i < 2; ++i) {
+        auto answer = std::make_shared<Answer>();
+        IpcCall ipc{"plugin:websocket|connect",
+                    {{"url", server.url("/v1/slow", "127.0.0.1", "wss")}, {"onMessage", kCallback}},
+                    {},
+                    "main",
+                    kDocument,
+                    &scope};
+        Reply reply(answer);
+        ASSERT_TRUE(bridge.handle("connect", ipc, reply));
+        answers.push_back(answer);
+    }
+    ASSERT_TRUE(spin_until([&] { return held.size() == answers.size(); }));
+    resources.close_document(kDocument);
+    bridge.on_document_gone(kDocument);
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(spin_until([&] { return answer->answered; }));
+        EXPECT_TRUE(answer->error.has_value());
+    }
+    EXPECT_TRUE(deliveries.empty());
+    for (auto& message : held)
+        soup_server_message_unpause(message.get());
+    spin_for(20ms);
+}
+
 TEST_F(WebSocketBridgeTest, OutOfScopeUrlsAreRefusedWithoutAConnection) {
     ConnectionCounter counter;
     std::string port = std::to_string(counter.port());
