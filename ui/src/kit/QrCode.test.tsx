@@ -52,8 +52,18 @@ describe("QrCode", () => {
     expect(svg.getAttribute("shape-rendering")).toBe("crispEdges");
     expect(svg.querySelector("rect")?.getAttribute("fill")).toBe("#FFFFFF");
     expect(svg.querySelector("path")?.getAttribute("fill")).toBe("#000000");
-    // No dark module inside the border.
+    // Exactly the encoder's dark modules at level M, shifted by the border (another level or mask
+    // sets other format bits).
     const d = svg.querySelector("path")?.getAttribute("d") ?? "";
+    const drawn = [...d.matchAll(/M(\d+) (\d+)h1v1h-1z/g)].map((match) => `${match[1]},${match[2]}`);
+    const encoded: string[] = [];
+    for (let y = 0; y < expected.modules.size; y += 1) {
+      for (let x = 0; x < expected.modules.size; x += 1) {
+        if (expected.modules.get(y, x)) encoded.push(`${x + 2},${y + 2}`);
+      }
+    }
+    expect(drawn).toEqual(encoded);
+    // No dark module inside the border.
     const coordinates = [...d.matchAll(/M(\d+) (\d+)/g)].flatMap((match) => [Number(match[1]), Number(match[2])]);
     expect(Math.min(...coordinates)).toBe(2);
     expect(Math.max(...coordinates)).toBe(side - 3);
