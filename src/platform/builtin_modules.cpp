@@ -46,11 +46,16 @@ std::expected<std::optional<std::string>, std::string> target_label(const IpcCal
     if (target->is_string()) {
         return std::optional<std::string>(target->get<std::string>());
     }
-    if (target->is_object() && target->value("kind", "") == "Any") {
+    if (!target->is_object()) {
+        return std::unexpected(invalid_args(call.command, "target", "unknown event target"));
+    }
+    const auto kind = target->find("kind");
+    if (kind != target->end() && kind->is_string() && kind->get<std::string>() == "Any") {
         return std::optional<std::string>{};
     }
-    if (target->is_object() && target->contains("label") && (*target)["label"].is_string()) {
-        return std::optional<std::string>((*target)["label"].get<std::string>());
+    const auto label = target->find("label");
+    if ((kind == target->end() || kind->is_string()) && label != target->end() && label->is_string()) {
+        return std::optional<std::string>(label->get<std::string>());
     }
     return std::unexpected(invalid_args(call.command, "target", "unknown event target"));
 }

@@ -97,6 +97,30 @@ TEST_F(EventBusTest, EventModuleChecksNamesAndArguments) {
     EXPECT_TRUE(call("unlisten", {{"event", "update-changed"}, {"eventId", *listened->value}})->value);
     bus_.emit("update-changed", 2);
     EXPECT_EQ(page_.size(), 1u);
+
+    // emit_to's target: a label, {kind: "Any"} or an object with a label; anything else is refused.
+    bus_.listen_page(3, "e", "main", 7);
+    const std::string refused =
+        "invalid args `target` for command `plugin:event|emit_to`: unknown event target";
+    struct TargetCase {
+        Json target;
+        std::optional<std::string> error;
+    };
+    const std::vector<TargetCase> targets = {
+        {"main", std::nullopt},
+        {{{"kind", "Any"}}, std::nullopt},
+        {{{"kind", "Webview"}, {"label", "main"}}, std::nullopt},
+        {{{"kind", 5}}, refused},
+        {{{"kind", nullptr}, {"label", 3}}, refused},
+        {{{"label", {{"nested", true}}}}, refused},
+        {7, refused},
+    };
+    for (const TargetCase& c : targets) {
+        const std::size_t before = page_.size();
+        auto outcome = call("emit_to", {{"event", "e"}, {"target", c.target}, {"payload", 1}});
+        EXPECT_EQ(outcome->error, c.error) << c.target.dump();
+        EXPECT_EQ(page_.size(), before + (c.error ? 0 : 1)) << c.target.dump();
+    }
 }
 
 struct Counted final : Resource {
