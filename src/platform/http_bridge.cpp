@@ -43,6 +43,27 @@ bool is_cancellation(const GError* error) {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
+// Whether the response can carry no body bytes: the page may then never read it.
+bool body_is_empty(SoupMessage* message, const std::string& method) {
+    guint status = soup_message_get_status(message);
+    if (method == "HEAD" || status == 204 || status == 304)
+        return true;
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    return soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+           soup_message_headers_get_content_length(headers) == 0;
+}
+
+// Finishes a response body nobody needs to read, which hands its connection back to the session.
+void finish_body(GObjectPtr<GInputStream> stream) {
+    g_input_stream_close_async(
+        stream.release(), G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+            g_object_unref(source);
+        },
+        nullptr);
+}
+
 // Keeps the object alive until an async callback has run.
 template <class T> struct Holder { std::shared_ptr<T> object; };
 
@@ -220,6 +241,10 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
         if (is_redirect(status) && location) {
             self.follow(status, location);
             return;
+        }
+        if (body_is_empty(self.message_.get(), self.method_)) {
+            finish_body(std::move(stream));
+            stream.reset(g_memory_input_stream_new());
         }
         self.state_ = State::Done;
         self.response_stream_ = std::move(stream);

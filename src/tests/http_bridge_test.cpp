@@ -242,6 +242,41 @@ TEST_F(HttpBridgeTest, CancelAfterTheHeadersEndsTheBody) {
     EXPECT_TRUE(call("fetch_read_body", {{"rid", body_rid}})->error.has_value());
 }
 
+// A page that knows a body is empty (HEAD, 204, "Content-Length: 0") never reads it; such
+// bodies must not keep their connections, or every later request to the host waits forever.
+TEST_F(HttpBridgeTest, BodiesKnownToBeEmptyHoldNoConnection) {
+    server.on("/empty", [](SoupServerMessage* message) {
+        soup_server_message_set_status(message, 200, nullptr);
+        soup_message_headers_set_content_length(soup_server_message_get_response_headers(message), 0);
+    });
+    struct Case {
+        const char* method;
+        std::string url;
+        int status;
+    } cases[] = {
+        {"GET", server.url("/empty"), 200},
+        {"POST", server.url("/empty"), 200},
+        {"HEAD", server.url("/download?size=100"), 200},
+        {"GET", server.url("/cookie"), 204},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.url);
+        std::vector<std::uint32_t> unread;
+        for (int i = 0; i < 4; ++i) {
+            auto head = request(c.method, c.url);
+            ASSERT_FALSE(head->error) << *head->error;
+            EXPECT_EQ(head->value["status"], c.status);
+            unread.push_back(head->value["rid"].get<std::uint32_t>());
+        }
+        // Read later, such a body still ends at once.
+        for (auto rid : unread)
+            EXPECT_TRUE(read_all(rid).empty());
+    }
+    auto head = request("GET", server.url("/download?size=5"));
+    ASSERT_FALSE(head->error) << *head->error;
+    EXPECT_EQ(read_all(head->value["rid"]), pattern(5));
+}
+
 TEST_F(HttpBridgeTest, OutOfScopeUrlsAreRefusedWithoutAConnection) {
     ConnectionCounter counter;
     std::string port = std::to_string(counter.port());
