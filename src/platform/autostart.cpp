@@ -5,9 +5,36 @@
 
 #include <filesystem>
 #include <glib.h>
+#include <memory>
 #include <system_error>
 
 namespace velmor::platform {
+namespace {
+
+struct KeyFileFree {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+
+// Whether the desktop starts the entry at login: it reads as a desktop entry and is not switched
+// off, as session settings do by writing "Hidden=true" or "X-GNOME-Autostart-enabled=false".
+bool starts_at_login(const std::string& path) {
+    std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        return false;
+    }
+    const auto flag = [&](const char* key, bool absent) {
+        GError* error = nullptr;
+        const bool value = g_key_file_get_boolean(file.get(), G_KEY_FILE_DESKTOP_GROUP, key, &error);
+        if (error != nullptr) {
+            g_error_free(error);
+            return absent;
+        }
+        return value;
+    };
+    return !flag(G_KEY_FILE_DESKTOP_KEY_HIDDEN, false) && flag("X-GNOME-Autostart-enabled", true);
+}
+
+} // namespace
 
 AutostartPlugin::AutostartPlugin(std::vector<std::string> launch_args)
     : launch_args_(std::move(launch_args)) {}
@@ -49,6 +76,10 @@ std::expected<void, std::string> AutostartPlugin::enable() const {
     if (!program) {
         return std::unexpected(program.error());
     }
+    // A fresh entry: keys that switched an earlier one off must not survive.
+    if (auto removed = disable(); !removed) {
+        return removed;
+    }
     return write_desktop_entry(entry_path(), {{"Type", "Application"},
                                               {"Name", product_name_},
                                               {"Exec", exec_line(*program, launch_args_)},
@@ -66,8 +97,7 @@ std::expected<void, std::string> AutostartPlugin::disable() const {
 }
 
 bool AutostartPlugin::is_enabled() const {
-    std::error_code error;
-    return std::filesystem::is_regular_file(entry_path(), error);
+    return starts_at_login(entry_path());
 }
 
 } // namespace velmor::platform

@@ -3,7 +3,7 @@
 // a link starts on its start page; the scheme handler and the start-at-login entry are written where
 // the XDG rules put them.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { check, finish, probe, program } from "./harness.mjs";
@@ -145,17 +145,23 @@ const isChatsWith = (name) => (report) => report.value.requested === `velmor://a
     await running.stop();
 }
 
-// The start-at-login entry, switched on and off by the page.
+// The start-at-login entry, switched on and off by the page. An entry the desktop's session
+// settings switched off counts as off, and enabling it again writes it afresh.
 {
     const autostart = join(configHome, "autostart", "Velmor.desktop");
+    mkdirSync(join(configHome, "autostart"), { recursive: true });
+    writeFileSync(autostart, `[Desktop Entry]\nType=Application\nName=Velmor\nExec=${program} --hidden\nHidden=true\nX-GNOME-Autostart-enabled=false\n`);
     const on = new Running([], pageProbe(`
+      const before = await window.__SHELL__.invoke("plugin:autostart|is_enabled");
       await window.__SHELL__.invoke("plugin:autostart|enable");
-      return await window.__SHELL__.invoke("plugin:autostart|is_enabled");`));
+      return { before, after: await window.__SHELL__.invoke("plugin:autostart|is_enabled") };`));
     const enabled = await on.waitFor(() => true, "after enable");
     await on.stop();
-    check(enabled.value.extra === true, "autostart reports itself enabled", enabled.value);
+    check(enabled.value.extra?.before === false, "a switched-off entry is not reported enabled", enabled.value);
+    check(enabled.value.extra?.after === true, "autostart reports itself enabled", enabled.value);
     const text = existsSync(autostart) ? readFileSync(autostart, "utf8") : "";
     check(text.includes(`\nExec=${program} --hidden\n`), "the autostart entry starts this program hidden", text);
+    check(!/Hidden=|X-GNOME-Autostart-enabled=/.test(text), "enabling drops the keys that switched the entry off", text);
 
     const off = new Running([], pageProbe(`
       await window.__SHELL__.invoke("plugin:autostart|disable");
