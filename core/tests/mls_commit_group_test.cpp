@@ -242,6 +242,30 @@ TEST_F(GroupScenario, RefusesCommitsThatChangeWhoIsWho) {
             EXPECT_EQ(processed.error().message, "external commit removes a member of another identity");
         }
     }
+    // Another device of Carol's identity (its own signature key) may not evict her leaf: its external
+    // commit is given a Remove of her leaf and signed again by that device.
+    {
+        Three g = three();
+        auto info = g.alice.group_info(alice.signer());
+        ASSERT_TRUE(info);
+        Person sibling("carol");
+        auto joined = Group::join_external(*info, sibling.signer());
+        ASSERT_TRUE(joined);
+        MlsMessage message = decode(joined->message);
+        auto& pub = std::get<PublicMessage>(message.body);
+        Commit commit = *decode_commit(pub.content.body);
+        commit.proposals.emplace_back(Proposal{RemoveProposal{g.carol.own_leaf()}});
+        pub.content.body = encode_commit(commit);
+        auto resigned = sign_framed_content(WireFormat::public_message, pub.content, sibling.seed,
+                                            encode_group_context(g.alice.context()));
+        ASSERT_TRUE(resigned);
+        pub.auth.signature = resigned->auth.signature;
+        for (Group* member : {&g.alice, &g.bob}) {
+            auto processed = member->process(message, kNow);
+            ASSERT_FALSE(processed);
+            EXPECT_EQ(processed.error().message, "external commit removes a leaf with another signature key");
+        }
+    }
 }
 
 TEST_F(GroupScenario, StoredStateDecodesOnlyWhole) {

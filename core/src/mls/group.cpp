@@ -425,11 +425,16 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
     const bool path_required = external || !removed.empty() || proposals.empty();
     if (path_required && !commit.path)
         return fail("commit without the path it requires");
-    // A joiner may only replace its own earlier leaf.
+    // A joiner may only replace its own earlier leaf: same credential and same signature key, so one
+    // device cannot evict another device of the same identity.
     if (external) {
-        for (std::uint32_t leaf : removed)
-            if (tree_.leaf(leaf)->credential != commit.path->leaf_node.credential)
+        for (std::uint32_t leaf : removed) {
+            const LeafNode& earlier = *tree_.leaf(leaf);
+            if (earlier.credential != commit.path->leaf_node.credential)
                 return fail("external commit removes a member of another identity");
+            if (earlier.signature_key != commit.path->leaf_node.signature_key)
+                return fail("external commit removes a leaf with another signature key");
+        }
     }
 
     const bool self_removed = std::find(removed.begin(), removed.end(), own_leaf()) != removed.end();
