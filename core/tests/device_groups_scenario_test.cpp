@@ -192,6 +192,12 @@ TEST_F(TwoMembers, RemovalTakesOnlyOtherMembersAndTheRemovedDeviceIsShutOut) {
 
     ProcessResult removed = carol.process(commit);
     EXPECT_EQ(removed.kind, ProcessedKind::commit);
+    // The removed device's view is that of the commit's epoch, without itself.
+    EXPECT_EQ(removed.epoch, 3u);
+    EXPECT_EQ(carol.epoch(), 3u);
+    EXPECT_EQ(identities(carol.members()), (std::vector{text("alice"), text("bob")}));
+    EXPECT_FALSE(carol.step([](Device& d) { return d.group_info(kGroup); }));
+    EXPECT_FALSE(carol.step([](Device& d) { return d.export_secret(kGroup, "a", 32); }));
     EXPECT_FALSE(carol.step([](Device& d) { return d.merge_pending_commit(kGroup); }));
     EXPECT_FALSE(carol.step([](Device& d) { return d.encrypt(kGroup, as_bytes("x")); }));
     EXPECT_FALSE(carol.step([&](Device& d) { return d.process(send(bob, "not for carol")); }));

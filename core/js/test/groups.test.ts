@@ -105,7 +105,9 @@ describe("group scenario", () => {
     const commit = alice.step((d) => d.removeMembers(groupId, [alice.signatureKey, bob.signatureKey]));
     expect(alice.step((d) => d.mergePendingCommit(groupId))).toBe(2);
     expect(alice.identities(groupId)).toEqual(["alice"]);
-    expect(bob.step((d) => d.process(commit)).kind).toBe("commit");
+    expect(bob.step((d) => d.process(commit))).toEqual({ kind: "commit", groupId, epoch: 2 });
+    expect(bob.step((d) => d.epoch(groupId))).toBe(2);
+    expect(bob.step((d) => d.memberKeys(groupId))).toEqual([[text("alice"), alice.signatureKey]]);
     expect(() => bob.step((d) => d.mergePendingCommit(groupId))).toThrow();
     expect(() => bob.step((d) => d.encrypt(groupId, text("x")))).toThrow();
   });

@@ -447,10 +447,6 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
         TW_CHECK(validate_leaf(tree, add->key_package.leaf_node, leaf, context_.group_id));
         added.push_back(leaf);
     }
-    if (self_removed) {
-        removed_ = true;
-        return ProcessedCommit{context_.epoch, true};
-    }
 
     std::uint32_t committer = sender.index;
     if (external) {
@@ -469,6 +465,19 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
 
     GroupContext next = context_;
     next.epoch += 1;
+    if (self_removed) {
+        // Without a leaf there is no commit secret: only the commit's public effects are taken in.
+        if (commit.path)
+            TW_CHECK(merge_update_path(tree, committer, *commit.path, context_.group_id));
+        next.tree_hash = root_tree_hash(tree);
+        next.confirmed_transcript_hash = confirmed_transcript_hash(interim_transcript_hash_, content);
+        keys_.prune(tree); // the own leaf and its direct path are blank now: every key goes
+        context_ = std::move(next);
+        tree_ = std::move(tree);
+        proposals_.clear();
+        removed_ = true;
+        return ProcessedCommit{context_.epoch, true};
+    }
     TreePrivateKeys keys = keys_;
     Bytes commit_secret = zero_secret();
     if (commit.path) {
@@ -534,10 +543,14 @@ Result<Bytes> Group::encrypt(const Signer& signer, ByteView plaintext, ByteView 
 }
 
 Result<Bytes> Group::export_secret(std::string_view label, ByteView context, std::size_t length) const {
+    if (removed_)
+        return fail("this member was removed from the group");
     return mls::export_secret(secrets_.exporter_secret, label, context, length);
 }
 
 Result<GroupInfo> Group::group_info(const Signer& signer) const {
+    if (removed_)
+        return fail("this member was removed from the group");
     GroupInfo info;
     info.group_context = context_;
     info.extensions.push_back(ratchet_tree_extension(tree_));
@@ -588,8 +601,8 @@ Result<Group> Group::read(codec::Reader& in, SenderRatchetConfig config) {
     if (removed > 1)
         return fail("group state damaged");
     group.removed_ = removed == 1;
-    if (group.keys_.leaf_index() >= group.tree_.leaf_count() ||
-        group.tree_.leaf(group.keys_.leaf_index()) == nullptr)
+    if (!group.removed_ && (group.keys_.leaf_index() >= group.tree_.leaf_count() ||
+                            group.tree_.leaf(group.keys_.leaf_index()) == nullptr))
         return fail("group state damaged");
     return group;
 }
