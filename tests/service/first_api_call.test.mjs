@@ -57,24 +57,36 @@ function control(method, path, body) {
         sent.end(body === undefined ? undefined : JSON.stringify(body));
     });
 }
+// Writes the refresh token the way the shell's keychain store keeps it (its schema and attributes).
+function storeRefreshToken(token) {
+    return new Promise((resolve, reject) => {
+        const store = spawn(
+            "secret-tool",
+            ["store", "--label=Velmor refresh token", "xdg:schema", "com.velmor.desktop.Secret",
+             "service", "com.velmor.desktop", "account", "refresh-token"],
+            { stdio: ["pipe", "ignore", "pipe"] },
+        );
+        let errors = "";
+        store.stderr.on("data", (chunk) => (errors += chunk));
+        store.on("error", reject);
+        store.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`secret-tool store failed: ${errors}`))));
+        store.stdin.end(token);
+    });
+}
+
 const requestLog = async () =>
     (await control("GET", "/test/requests")).map((r) => `${r.method} ${r.path}${r.authorized ? " (bearer)" : ""}`);
 
-// The service answers the page's first request late, so that the probe (run after each load) can
-// first hand the account's refresh token to the keychain. The 401 then makes the page refresh the
-// session with that token and ask again; the account it gets moves the page on to the chats.
+// The account's refresh token is in the keychain before the program starts, stored under the
+// program's own entry, so the page's first request is answered 401 and the page refreshes the
+// session with that token and asks again; the account it gets moves the page on to the chats.
 const { session } = await control("POST", "/test/accounts", { username: "alice" });
-const seedKeychain = probe(`
-  if (location.pathname.startsWith("/chats")) return "chats";
-  await window.__SHELL__.invoke("token_set", { token: ${JSON.stringify(session.refreshToken)} });
-  return "seeded";
-`);
-
-await control("POST", "/test/faults", { method: "GET", path: "/v1/accounts/me", delayMs: 3000 });
+await storeRefreshToken(session.refreshToken);
+const whereIsThePage = probe(`return location.pathname.startsWith("/chats") ? "chats" : location.pathname;`);
 
 try {
     const run = await runProgram({
-        probeScript: seedKeychain,
+        probeScript: whereIsThePage,
         until: (report) => report.value === "chats",
         timeoutMs: 60000,
     }).catch(async (error) => {
