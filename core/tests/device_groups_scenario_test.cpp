@@ -267,6 +267,44 @@ TEST_F(TwoMembers, AWelcomeReplacesAGroupTheDeviceWasRemovedFrom) {
     EXPECT_EQ(bob.process(send(alice, "again")).plaintext, text("again"));
 }
 
+TEST_F(TwoMembers, AWelcomeIntoAGroupTheDeviceIsStillInIsRefusedAndChangesNothing) {
+    Phone carol("carol");
+    Bytes ordinary = carol.key_package();
+    Bytes last_resort = carol.step([](Device& d) { return d.last_resort_key_package().value(); });
+    AddedMembers added =
+        alice.step([&](Device& d) { return d.add_members(kGroup, {&last_resort, 1}).value(); });
+    alice.step([](Device& d) { return d.merge_pending_commit(kGroup).value(); });
+    carol.step([&](Device& d) { return d.join(added.welcome).value(); });
+    Phone dave("dave");
+    Bytes dave_package = dave.key_package();
+    AddedMembers dave_added =
+        alice.step([&](Device& d) { return d.add_members(kGroup, {&dave_package, 1}).value(); });
+    alice.step([](Device& d) { return d.merge_pending_commit(kGroup).value(); });
+    EXPECT_EQ(carol.process(dave_added.commit).epoch, 3u);
+
+    // Anyone holding one of carol's key packages can make a group with the same id.
+    Phone mallory("mallory");
+    mallory.step([](Device& d) { return d.create_group(kGroup).value(), 0; });
+    Bytes foreign = mallory.step([&](Device& d) { return d.add_members(kGroup, {&ordinary, 1}).value(); }).welcome;
+
+    const std::pair<const char*, Bytes> cases[] = {{"the same Welcome again", added.welcome},
+                                                   {"a foreign group of the same id", foreign}};
+    for (const auto& [name, welcome] : cases) {
+        SCOPED_TRACE(name);
+        const Bytes before = carol.state();
+        EXPECT_EQ(error_of(carol.step([&](Device& d) { return d.join(welcome); })),
+                  "a group with this id already exists");
+        EXPECT_EQ(carol.state(), before);
+        EXPECT_EQ(carol.epoch(), 3u);
+    }
+    // The ordinary key package was not consumed: it still joins another group.
+    const Bytes other(16, 0x77);
+    alice.step([&](Device& d) { return d.create_group(other).value(), 0; });
+    Bytes welcome = alice.step([&](Device& d) { return d.add_members(other, {&ordinary, 1}).value(); }).welcome;
+    EXPECT_EQ(carol.step([&](Device& d) { return d.join(welcome); }).value_or(Bytes{}), other);
+    EXPECT_EQ(carol.process(send(alice, "still the same group")).plaintext, text("still the same group"));
+}
+
 TEST_F(TwoMembers, AWelcomeConsumesAnOrdinaryKeyPackageButNotALastResortOne) {
     Phone carol("carol");
     struct Case {

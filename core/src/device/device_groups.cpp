@@ -9,12 +9,15 @@
 #include "util/clock.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <variant>
 
 namespace tw::device {
 namespace {
 
 const GroupJoinConfig kGroupJoinConfig{};
+constexpr std::string_view kGroupExists = "a group with this id already exists";
 
 mls::Signer signer_of(const SignatureKeyPair& pair, const mls::Credential& credential) {
     return mls::Signer{pair.private_key, pair.public_key, &credential};
@@ -70,7 +73,7 @@ Result<void> refuse_if_removed(const mls::Group& group) {
 
 Result<void> Device::create_group(ByteView group_id) {
     if (TW_TRY(load_group(storage_, group_id)))
-        return fail("a group with this id already exists");
+        return fail(std::string(kGroupExists));
     const mls::Credential credential = mls::basic_credential(identity_);
     mls::Group group = TW_TRY(mls::Group::create(group_id, signer_of(signer_, credential), now_seconds(),
                                                  kGroupJoinConfig.sender_ratchet));
@@ -160,7 +163,11 @@ Result<Bytes> Device::join(ByteView welcome_bytes) {
         wipe(filed.encryption_private_key);
         if (!group)
             return std::unexpected(group.error());
-        // A Welcome into a group held already (one this device was removed from) replaces it.
+        // Only a group this device was removed from is replaced; one it is still in stays as it is, and
+        // the key package is kept.
+        std::optional<StoredGroup> held = TW_TRY(load_group(storage_, group->group_id()));
+        if (held && !held->group.removed())
+            return fail(std::string(kGroupExists));
         remove_group(storage_, group->group_id());
         save_group_config(storage_, group->group_id(), kGroupJoinConfig);
         save_group_state(storage_, *group);
