@@ -357,6 +357,17 @@ TEST_F(TwoMembers, AnOlderConfigurationIsReplacedBeforeTheFirstMessage) {
     older.incoming = WireFormatPolicy::always_ciphertext;
     alice.step([&](Device& d) { return d.storage().put(config_key, encode_group_config(older)), 0; });
 
+    // The replaced configuration's sender ratchet already applies to the first message: with the
+    // older one (no skipping, nothing out of order) a later message before an earlier one fails.
+    GroupJoinConfig strict;
+    strict.incoming = WireFormatPolicy::always_ciphertext;
+    strict.sender_ratchet = mls::SenderRatchetConfig{0, 0};
+    bob.step([&](Device& d) { return d.storage().put(config_key, encode_group_config(strict)), 0; });
+    Bytes earlier = send(alice, "earlier");
+    Bytes later = send(alice, "later");
+    EXPECT_EQ(bob.process(later).plaintext, text("later"));
+    EXPECT_EQ(bob.process(earlier).plaintext, text("earlier"));
+
     Phone dave("dave");
     Bytes info = bob.step([](Device& d) { return d.group_info(kGroup).value(); });
     ExternalJoin joined = dave.step([&](Device& d) { return d.join_external(info).value(); });

@@ -220,8 +220,9 @@ Result<ProcessResult> Device::process(ByteView message_bytes) {
     const Bytes group_id = message_group_id(message);
     StoredGroup stored = TW_TRY(load_known_group(storage_, group_id));
     if (!has_current_wire_formats(stored.config)) {
-        stored.config = kGroupJoinConfig;
         save_group_config(storage_, group_id, kGroupJoinConfig);
+        // Loaded again so that the message is handled with the new configuration's sender ratchet.
+        stored = TW_TRY(load_known_group(storage_, group_id));
     }
     if (is_external_join_proposal(message))
         return fail(std::string(kUnreadableMessage));
