@@ -1,10 +1,12 @@
 // UpdatePath creation, merge and decryption against treekem.json, and the faults a receiver must catch.
 #include "mls/group_context.h"
+#include "mls/parent_hash.h"
 #include "mls/tree_hash.h"
 #include "mls/tree_math.h"
 #include "mls/update_path.h"
 #include "mls_vector_support.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tw::mls {
@@ -186,6 +188,64 @@ TEST(TreeKem, RefusesDamagedPaths) {
     TreePrivateKeys keys = s.members.at(receiver).keys;
     Bytes wrong_context = s.group_context(s.tree);
     EXPECT_FALSE(decrypt_update_path(merged, sender, pristine, keys, wrong_context, {}));
+}
+
+// A committer that builds its path from keys already in the tree, with correct parent hashes and a
+// correctly signed leaf: only the uniqueness of encryption keys can refuse it.
+TEST(TreeKem, RefusesAPathRepeatingAnEncryptionKey) {
+    const auto vectors = test::load_vectors("treekem.json");
+    for (const auto& v : vectors) {
+        Scenario s = load(v);
+        for (const auto& entry : v.at("update_paths")) {
+            const auto sender = entry.at("sender").get<std::uint32_t>();
+            RatchetTree prepared = s.tree;
+            prepared.blank_direct_path(sender);
+            if (!s.members.contains(sender) || prepared.filtered_direct_path(sender).size() < 2)
+                continue;
+            const UpdatePath fresh = *decode_path(hex_field(entry, "update_path"));
+            std::uint32_t other_leaf = 0;
+            while (other_leaf == sender || s.tree.leaf(other_leaf) == nullptr)
+                ++other_leaf;
+
+            struct Case {
+                const char* name;
+                std::function<void(std::vector<Bytes>&)> reuse;
+                bool refused;
+            };
+            const Case cases[] = {
+                {"fresh keys", [](std::vector<Bytes>&) {}, false},
+                {"another member's leaf key",
+                 [&](std::vector<Bytes>& keys) { keys.front() = s.tree.leaf(other_leaf)->encryption_key; }, true},
+                {"one key on two path nodes", [](std::vector<Bytes>& keys) { keys.back() = keys.front(); }, true},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                std::vector<Bytes> keys;
+                for (const UpdatePathNode& node : fresh.nodes)
+                    keys.push_back(node.encryption_key);
+                c.reuse(keys);
+
+                RatchetTree committed = prepared;
+                const auto steps = committed.filtered_direct_path(sender);
+                UpdatePath path{fresh.leaf_node, {}};
+                for (std::size_t i = 0; i < steps.size(); ++i) {
+                    committed.set_parent(steps[i].node, ParentNode{keys[i], {}, {}});
+                    path.nodes.push_back(UpdatePathNode{keys[i], {}});
+                }
+                path.leaf_node.parent_hash = set_path_parent_hashes(committed, sender);
+                ASSERT_TRUE(sign_leaf_node(path.leaf_node, s.members.at(sender).signature_seed,
+                                           LeafNodeGroupContext{s.group_id(), sender}));
+
+                RatchetTree merged = s.tree;
+                auto merge = merge_update_path(merged, sender, path, s.group_id());
+                EXPECT_EQ(!merge, c.refused) << (merge ? "" : merge.error().message);
+                if (!merge)
+                    EXPECT_EQ(merge.error().message, "update path repeats an encryption key of the tree");
+            }
+            return;
+        }
+    }
+    FAIL() << "no vector has a sender with a path of two nodes";
 }
 
 TEST(TreeKem, ExcludedLeavesGetNoCiphertextAndStaleKeysAreDropped) {

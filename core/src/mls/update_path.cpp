@@ -6,6 +6,7 @@
 #include "mls/tree_validation.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tw::mls {
 namespace {
@@ -263,6 +264,27 @@ Result<UpdatePath> encrypt_update_path(const RatchetTree& tree, const PreparedPa
     return path;
 }
 
+namespace {
+
+// RFC 9420 §7.9.2: encryption keys are unique in the tree. Run once the path is in place; the sender's
+// leaf is left out, it is about to be replaced (the new leaf is checked by validate_leaf).
+Result<void> check_path_keys_unique(const RatchetTree& tree, std::uint32_t sender,
+                                    std::span<const RatchetTree::PathStep> steps) {
+    const std::uint32_t sender_node = tree_math::leaf_to_node(sender);
+    for (const RatchetTree::PathStep& step : steps) {
+        const Bytes& key = node_encryption_key(*tree.node(step.node));
+        for (std::uint32_t index = 0; index < tree.node_count(); ++index) {
+            if (index == step.node || index == sender_node || tree.is_blank(index))
+                continue;
+            if (node_encryption_key(*tree.node(index)) == key)
+                return fail("update path repeats an encryption key of the tree");
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 Result<void> merge_update_path(RatchetTree& tree, std::uint32_t sender, const UpdatePath& path,
                                ByteView group_id) {
     const LeafNode& leaf = path.leaf_node;
@@ -274,6 +296,7 @@ Result<void> merge_update_path(RatchetTree& tree, std::uint32_t sender, const Up
     tree.blank_direct_path(sender);
     for (std::size_t i = 0; i < steps.size(); ++i)
         tree.set_parent(steps[i].node, ParentNode{path.nodes[i].encryption_key, {}, {}});
+    TW_CHECK(check_path_keys_unique(tree, sender, steps));
     if (set_path_parent_hashes(tree, sender) != leaf.parent_hash)
         return fail("update path parent hash does not verify");
     TW_CHECK(validate_leaf(tree, leaf, sender, group_id));

@@ -89,7 +89,8 @@ Result<UpdatePath> encrypt_update_path(const RatchetTree& tree, const PreparedPa
                                        ByteView group_context, std::span<const std::uint32_t> excluded);
 
 // Merges a received path into `tree` (holding the commit's proposals): checks the node count against
-// the filtered direct path, the leaf's parent hash and the leaf's validity at position `sender`. On
+// the filtered direct path, that the path's keys are new to the tree, the leaf's parent hash and the
+// leaf's validity at position `sender`. On
 // failure `tree` is left part-merged: callers merge into a provisional copy.
 Result<void> merge_update_path(RatchetTree& tree, std::uint32_t sender, const UpdatePath& path,
                                ByteView group_id);
