@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
 
 namespace tw::device {
 namespace {
@@ -325,6 +326,18 @@ TEST_F(TwoMembers, AWelcomeConsumesAnOrdinaryKeyPackageButNotALastResortOne) {
             EXPECT_EQ(joined.has_value(), first || c.usable_twice) << error_of(joined);
         }
     }
+}
+
+TEST_F(TwoMembers, APlaintextTooLargeToFrameIsRefused) {
+    // 2^30 bytes: its length no longer fits a varint. Mapped, not written, so no memory is spent on it.
+    const std::size_t size = std::size_t{1} << 30;
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const ByteView huge(static_cast<const std::uint8_t*>(mapped), size);
+    EXPECT_EQ(error_of(alice.step([&](Device& d) { return d.encrypt(kGroup, huge); })),
+              "message too large to send");
+    munmap(mapped, size);
+    EXPECT_EQ(bob.process(send(alice, "small")).plaintext, text("small"));
 }
 
 TEST_F(TwoMembers, AFailingMessageChangesNothing) {

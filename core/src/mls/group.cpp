@@ -527,6 +527,11 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
 Result<Bytes> Group::encrypt(const Signer& signer, ByteView plaintext, ByteView authenticated_data) {
     if (removed_)
         return fail("this member was removed from the group");
+    // The ciphertext (plaintext, its length prefix, signature and AEAD tag) must fit an opaque<V>
+    // length; the margin covers that framing.
+    constexpr std::size_t kMaxPlaintext = codec::kMaxVarint - 1024;
+    if (plaintext.size() > kMaxPlaintext || authenticated_data.size() > kMaxPlaintext)
+        return fail("message too large to send");
     FramedContent content;
     content.group_id = context_.group_id;
     content.epoch = context_.epoch;
