@@ -2,6 +2,7 @@
 // removes, external joins (also a rejoin), storage round trips, and the commits a member must refuse.
 #include "crypto/primitives.h"
 #include "mls/group.h"
+#include "mls/group_context_extensions.h"
 #include "mls/mls_message.h"
 #include "mls/tree_math.h"
 
@@ -264,6 +265,52 @@ TEST_F(GroupScenario, RefusesCommitsThatChangeWhoIsWho) {
             auto processed = member->process(message, kNow);
             ASSERT_FALSE(processed);
             EXPECT_EQ(processed.error().message, "external commit removes a leaf with another signature key");
+        }
+    }
+}
+
+// A GroupInfo from another implementation whose group context carries extensions: only
+// required_capabilities is taken, and only when every leaf (also the joiner's) meets it.
+TEST_F(GroupScenario, ExternalJoinChecksTheGroupContextExtensions) {
+    Three g = three();
+    auto required = [](RequiredCapabilities r) {
+        return Extension{kRequiredCapabilitiesExtension, encode_required_capabilities(r)};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Extension> extensions;
+        const char* refusal; // nullptr: the join goes ahead
+    };
+    const Case cases[] = {
+        {"none", {}, nullptr},
+        {"met requirements", {required({{kRatchetTreeExtension}, {1}, {kBasicCredential}})}, nullptr},
+        {"an unknown type", {{0xff00, {}}}, "group context extension not handled: 65280"},
+        {"external senders", {{kExternalSendersExtension, {0}}}, "group context extension not handled: 5"},
+        {"a required extension no leaf lists",
+         {required({{0xff01}, {}, {}})},
+         "leaf lacks a required extension type: 65281"},
+        {"a required proposal no leaf lists",
+         {required({{}, {0xff02}, {}})},
+         "leaf lacks a required proposal type: 65282"},
+        {"a required credential no leaf lists",
+         {required({{}, {}, {kX509Credential}})},
+         "leaf lacks a required credential type: 2"},
+        {"unreadable requirements",
+         {{kRequiredCapabilitiesExtension, {1, 2}}},
+         "required capabilities could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto info = g.alice.group_info(alice.signer());
+        ASSERT_TRUE(info);
+        info->group_context.extensions = c.extensions;
+        ASSERT_TRUE(sign_group_info(*info, alice.seed));
+        auto joined = Group::join_external(*info, dave.signer());
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(joined) << joined.error().message;
+        } else {
+            ASSERT_FALSE(joined);
+            EXPECT_EQ(joined.error().message, c.refusal);
         }
     }
 }

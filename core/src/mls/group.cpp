@@ -1,6 +1,7 @@
 #include "mls/group.h"
 
 #include "crypto/primitives.h"
+#include "mls/group_context_extensions.h"
 #include "mls/private_message.h"
 #include "mls/public_message.h"
 #include "mls/transcript_hash.h"
@@ -144,6 +145,7 @@ Result<Group> Group::join(const Welcome& welcome, const JoiningKeyPackage& key_p
 
     RatchetTree tree = TW_TRY(tree_from(info->extensions, ratchet_tree));
     TW_CHECK(check_joined_tree(tree, *info));
+    TW_CHECK(check_group_context_extensions(info->group_context.extensions, tree));
     std::optional<std::uint32_t> own;
     for (std::uint32_t leaf : tree.occupied_leaves())
         if (*tree.leaf(leaf) == package.leaf_node)
@@ -175,6 +177,7 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
                                                  SenderRatchetConfig config) {
     RatchetTree tree = TW_TRY(tree_from(info.extensions, std::nullopt));
     TW_CHECK(check_joined_tree(tree, info));
+    TW_CHECK(check_group_context_extensions(info.group_context.extensions, tree));
     std::optional<Bytes> external_pub = TW_TRY(find_external_pub(info.extensions));
     if (!external_pub)
         return fail("group info has no external public key");
@@ -191,6 +194,7 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
         }
     }
     LeafNode leaf = TW_TRY(fresh_leaf(signer));
+    TW_CHECK(check_required_capabilities(info.group_context.extensions, leaf));
     // A placeholder until the path gives the leaf its keys; it only marks the position.
     const std::uint32_t own = tree.add_leaf(leaf);
     const GroupContext& current = info.group_context;
