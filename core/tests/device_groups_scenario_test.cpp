@@ -272,21 +272,26 @@ TEST_F(TwoMembers, AWelcomeIntoAGroupTheDeviceIsStillInIsRefusedAndChangesNothin
     Phone carol("carol");
     Bytes ordinary = carol.key_package();
     Bytes last_resort = carol.step([](Device& d) { return d.last_resort_key_package().value(); });
-    AddedMembers added =
-        alice.step([&](Device& d) { return d.add_members(kGroup, {&last_resort, 1}).value(); });
+    AddedMembers added = alice.step([&](Device& d) {
+        return d.add_members(kGroup, {&last_resort, 1}).value();
+    });
     alice.step([](Device& d) { return d.merge_pending_commit(kGroup).value(); });
     carol.step([&](Device& d) { return d.join(added.welcome).value(); });
     Phone dave("dave");
     Bytes dave_package = dave.key_package();
-    AddedMembers dave_added =
-        alice.step([&](Device& d) { return d.add_members(kGroup, {&dave_package, 1}).value(); });
+    AddedMembers dave_added = alice.step([&](Device& d) {
+        return d.add_members(kGroup, {&dave_package, 1}).value();
+    });
     alice.step([](Device& d) { return d.merge_pending_commit(kGroup).value(); });
     EXPECT_EQ(carol.process(dave_added.commit).epoch, 3u);
 
     // Anyone holding one of carol's key packages can make a group with the same id.
     Phone mallory("mallory");
     mallory.step([](Device& d) { return d.create_group(kGroup).value(), 0; });
-    Bytes foreign = mallory.step([&](Device& d) { return d.add_members(kGroup, {&ordinary, 1}).value(); }).welcome;
+    Bytes foreign = mallory.step([&](Device& d) {
+                               return d.add_members(kGroup, {&ordinary, 1}).value();
+                           })
+                        .welcome;
 
     const std::pair<const char*, Bytes> cases[] = {{"the same Welcome again", added.welcome},
                                                    {"a foreign group of the same id", foreign}};
@@ -301,7 +306,10 @@ TEST_F(TwoMembers, AWelcomeIntoAGroupTheDeviceIsStillInIsRefusedAndChangesNothin
     // The ordinary key package was not consumed: it still joins another group.
     const Bytes other(16, 0x77);
     alice.step([&](Device& d) { return d.create_group(other).value(), 0; });
-    Bytes welcome = alice.step([&](Device& d) { return d.add_members(other, {&ordinary, 1}).value(); }).welcome;
+    Bytes welcome = alice.step([&](Device& d) {
+                             return d.add_members(other, {&ordinary, 1}).value();
+                         })
+                        .welcome;
     EXPECT_EQ(carol.step([&](Device& d) { return d.join(welcome); }).value_or(Bytes{}), other);
     EXPECT_EQ(carol.process(send(alice, "still the same group")).plaintext, text("still the same group"));
 }

@@ -215,8 +215,10 @@ TEST(TreeKem, RefusesAPathRepeatingAnEncryptionKey) {
             const Case cases[] = {
                 {"fresh keys", [](std::vector<Bytes>&) {}, false},
                 {"another member's leaf key",
-                 [&](std::vector<Bytes>& keys) { keys.front() = s.tree.leaf(other_leaf)->encryption_key; }, true},
-                {"one key on two path nodes", [](std::vector<Bytes>& keys) { keys.back() = keys.front(); }, true},
+                 [&](std::vector<Bytes>& keys) { keys.front() = s.tree.leaf(other_leaf)->encryption_key; },
+                 true},
+                {"one key on two path nodes", [](std::vector<Bytes>& keys) { keys.back() = keys.front(); },
+                 true},
             };
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.name);
