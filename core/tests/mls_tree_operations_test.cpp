@@ -58,6 +58,8 @@ TEST(RatchetTreeCodec, RefusesMalformedTrees) {
         {"bad presence byte", {0x01, 0x02}},
         {"parent at a leaf position", {0x04, 0x01, 0x02, 0x00, 0x00}}, // empty key, hash, unmerged list
         {"unknown node type", {0x02, 0x01, 0x07}},
+        // A blank leaf, then a parent (empty key, 3-byte hash, no unmerged leaves) as the last node.
+        {"ends in a parent", {0x09, 0x00, 0x01, 0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00}},
         {"trailing bytes", trailing},
         {"truncated", truncated},
     };

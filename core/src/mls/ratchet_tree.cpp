@@ -29,6 +29,8 @@ Result<RatchetTree> RatchetTree::read(codec::Reader& in) {
         return fail("ratchet tree is empty");
     if (!tree.nodes_.back().has_value())
         return fail("ratchet tree ends in a blank node");
+    if (!tree_math::is_leaf(static_cast<std::uint32_t>(tree.nodes_.size()) - 1))
+        return fail("ratchet tree ends in a parent node");
     // The last node is non-blank and at a leaf position, so the count is odd; pad to a full tree.
     std::uint32_t leaves = (static_cast<std::uint32_t>(tree.nodes_.size()) + 1) / 2;
     std::uint32_t full = 1;
