@@ -147,4 +147,19 @@ Result<void> Reader::finish() const {
     return {};
 }
 
+void write_u16_vector(Writer& out, const std::vector<std::uint16_t>& values) {
+    out.vector([&](Writer& items) {
+        for (std::uint16_t value : values)
+            items.u16(value);
+    });
+}
+
+Result<std::vector<std::uint16_t>> read_u16_vector(Reader& in) {
+    Reader items = TW_TRY(in.vector());
+    std::vector<std::uint16_t> values;
+    while (!items.empty())
+        values.push_back(TW_TRY(items.u16()));
+    return values;
+}
+
 } // namespace tw::codec

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tw::codec {
 
@@ -85,6 +86,11 @@ class Reader {
     Result<ByteView> take(std::size_t length);
     ByteView input_;
 };
+
+// uint16 values<V>, as RFC 9420 lists versions, cipher suites and extension, proposal and
+// credential types.
+void write_u16_vector(Writer& out, const std::vector<std::uint16_t>& values);
+Result<std::vector<std::uint16_t>> read_u16_vector(Reader& in);
 
 // Decodes a whole value with `read` and requires that nothing follows it.
 template <class T, class F> Result<T> decode_all(ByteView input, F&& read) {

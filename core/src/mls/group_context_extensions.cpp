@@ -17,26 +17,11 @@ bool lists(const std::vector<std::uint16_t>& values, std::uint16_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-void write_types(codec::Writer& out, const std::vector<std::uint16_t>& types) {
-    out.vector([&](codec::Writer& items) {
-        for (std::uint16_t type : types)
-            items.u16(type);
-    });
-}
-
-Result<std::vector<std::uint16_t>> read_types(codec::Reader& in) {
-    codec::Reader items = TW_TRY(in.vector());
-    std::vector<std::uint16_t> types;
-    while (!items.empty())
-        types.push_back(TW_TRY(items.u16()));
-    return types;
-}
-
 Result<RequiredCapabilities> read_required_capabilities(codec::Reader& in) {
     RequiredCapabilities required;
-    required.extensions = TW_TRY(read_types(in));
-    required.proposals = TW_TRY(read_types(in));
-    required.credentials = TW_TRY(read_types(in));
+    required.extensions = TW_TRY(codec::read_u16_vector(in));
+    required.proposals = TW_TRY(codec::read_u16_vector(in));
+    required.credentials = TW_TRY(codec::read_u16_vector(in));
     return required;
 }
 
@@ -44,9 +29,9 @@ Result<RequiredCapabilities> read_required_capabilities(codec::Reader& in) {
 
 Bytes encode_required_capabilities(const RequiredCapabilities& required) {
     codec::Writer out;
-    write_types(out, required.extensions);
-    write_types(out, required.proposals);
-    write_types(out, required.credentials);
+    codec::write_u16_vector(out, required.extensions);
+    codec::write_u16_vector(out, required.proposals);
+    codec::write_u16_vector(out, required.credentials);
     return out.take();
 }
 

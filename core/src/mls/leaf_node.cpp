@@ -9,21 +9,6 @@ namespace {
 
 constexpr std::string_view kLeafNodeLabel = "LeafNodeTBS";
 
-void write_u16_list(codec::Writer& out, const std::vector<std::uint16_t>& values) {
-    out.vector([&](codec::Writer& items) {
-        for (std::uint16_t value : values)
-            items.u16(value);
-    });
-}
-
-Result<std::vector<std::uint16_t>> read_u16_list(codec::Reader& in) {
-    codec::Reader items = TW_TRY(in.vector());
-    std::vector<std::uint16_t> values;
-    while (!items.empty())
-        values.push_back(TW_TRY(items.u16()));
-    return values;
-}
-
 bool contains(const std::vector<std::uint16_t>& values, std::uint16_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
@@ -52,20 +37,20 @@ void write_leaf_node_contents(codec::Writer& out, const LeafNode& leaf) {
 } // namespace
 
 void write_capabilities(codec::Writer& out, const Capabilities& capabilities) {
-    write_u16_list(out, capabilities.versions);
-    write_u16_list(out, capabilities.cipher_suites);
-    write_u16_list(out, capabilities.extensions);
-    write_u16_list(out, capabilities.proposals);
-    write_u16_list(out, capabilities.credentials);
+    codec::write_u16_vector(out, capabilities.versions);
+    codec::write_u16_vector(out, capabilities.cipher_suites);
+    codec::write_u16_vector(out, capabilities.extensions);
+    codec::write_u16_vector(out, capabilities.proposals);
+    codec::write_u16_vector(out, capabilities.credentials);
 }
 
 Result<Capabilities> read_capabilities(codec::Reader& in) {
     Capabilities capabilities;
-    capabilities.versions = TW_TRY(read_u16_list(in));
-    capabilities.cipher_suites = TW_TRY(read_u16_list(in));
-    capabilities.extensions = TW_TRY(read_u16_list(in));
-    capabilities.proposals = TW_TRY(read_u16_list(in));
-    capabilities.credentials = TW_TRY(read_u16_list(in));
+    capabilities.versions = TW_TRY(codec::read_u16_vector(in));
+    capabilities.cipher_suites = TW_TRY(codec::read_u16_vector(in));
+    capabilities.extensions = TW_TRY(codec::read_u16_vector(in));
+    capabilities.proposals = TW_TRY(codec::read_u16_vector(in));
+    capabilities.credentials = TW_TRY(codec::read_u16_vector(in));
     return capabilities;
 }
 
