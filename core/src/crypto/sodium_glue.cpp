@@ -2,7 +2,6 @@
 // utils.c needs signals and memory locking that WebAssembly lacks).
 #include "crypto/primitives.h"
 
-
 extern "C" {
 
 // Its random source (referenced by key generation the core does not call) is the core's own.

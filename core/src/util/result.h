@@ -13,7 +13,9 @@ struct Error {
 
 template <class T> using Result = std::expected<T, Error>;
 
-inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error{std::move(message)}); }
+inline std::unexpected<Error> fail(std::string message) {
+    return std::unexpected(Error{std::move(message)});
+}
 
 } // namespace tw
 
@@ -22,7 +24,7 @@ inline std::unexpected<Error> fail(std::string message) { return std::unexpected
     ({                                                                                                       \
         auto tw_try_result_ = (expr);                                                                        \
         if (!tw_try_result_)                                                                                 \
-            return std::unexpected(std::move(tw_try_result_.error()));                                      \
+            return std::unexpected(std::move(tw_try_result_.error()));                                       \
         std::move(*tw_try_result_);                                                                          \
     })
 
@@ -31,5 +33,5 @@ inline std::unexpected<Error> fail(std::string message) { return std::unexpected
     do {                                                                                                     \
         auto tw_check_result_ = (expr);                                                                      \
         if (!tw_check_result_)                                                                               \
-            return std::unexpected(std::move(tw_check_result_.error()));                                    \
+            return std::unexpected(std::move(tw_check_result_.error()));                                     \
     } while (0)
