@@ -61,7 +61,7 @@ TEST(CryptoBasics, SignWithLabel) {
     EXPECT_EQ(*crypto::ed25519_public_key(seed), public_key);
     EXPECT_TRUE(mls::verify_with_label(public_key, label, content, signature));
     // Ed25519 is deterministic: our own signature is the vector's.
-    EXPECT_EQ(*mls::sign_with_label(seed, label, content), signature);
+    EXPECT_EQ(*mls::sign_with_label({seed, public_key}, label, content), signature);
 
     Bytes tampered = signature;
     tampered[10] ^= 0x01;
@@ -160,12 +160,13 @@ TEST(Primitives, X25519MatchesRfc7748AndRefusesZeroOutput) {
 TEST(Primitives, Ed25519RefusesMalformedInputs) {
     Bytes seed(32, 0x42);
     Bytes public_key = *crypto::ed25519_public_key(seed);
-    Bytes signature = *crypto::ed25519_sign(seed, as_bytes("message"));
+    Bytes signature = *crypto::ed25519_sign(seed, public_key, as_bytes("message"));
     EXPECT_TRUE(crypto::ed25519_verify(public_key, as_bytes("message"), signature));
     EXPECT_FALSE(crypto::ed25519_verify(public_key, as_bytes("messagE"), signature));
     EXPECT_FALSE(crypto::ed25519_verify(ByteView(public_key).first(31), as_bytes("message"), signature));
     EXPECT_FALSE(crypto::ed25519_verify(public_key, as_bytes("message"), ByteView(signature).first(63)));
-    EXPECT_FALSE(crypto::ed25519_sign(Bytes(31, 0), as_bytes("message")));
+    EXPECT_FALSE(crypto::ed25519_sign(Bytes(31, 0), public_key, as_bytes("message")));
+    EXPECT_FALSE(crypto::ed25519_sign(seed, ByteView(public_key).first(31), as_bytes("message")));
 }
 
 TEST(Primitives, RandomBytesAreFresh) {

@@ -445,7 +445,7 @@ Bytes with_byte(Bytes bytes) {
 const Bytes kUnknown = text("no-such-group-00");
 
 // A new member's proposal to join (sender type new_member_proposal), signed by the joiner.
-Bytes external_join_proposal(const Bytes& key_package, ByteView signature_seed, ByteView context) {
+Bytes external_join_proposal(const Bytes& key_package, const mls::SignatureKey& key, ByteView context) {
     mls::FramedContent content;
     content.group_id = kGroup;
     content.epoch = 1;
@@ -454,8 +454,7 @@ Bytes external_join_proposal(const Bytes& key_package, ByteView signature_seed, 
     content.body =
         mls::encode_proposal(mls::Proposal{mls::AddProposal{mls::decode_key_package(key_package).value()}});
     mls::AuthenticatedContent signed_content =
-        mls::sign_framed_content(mls::WireFormat::public_message, std::move(content), signature_seed, context)
-            .value();
+        mls::sign_framed_content(mls::WireFormat::public_message, std::move(content), key, context).value();
     mls::PublicMessage message;
     message.content = signed_content.content;
     message.auth = signed_content.auth;
@@ -507,13 +506,13 @@ std::vector<Refusal> refusals() {
          [](Device& d, TwoMembers& g) {
              Phone carol("carol");
              Bytes package = carol.key_package();
-             Bytes seed = carol.step([](Device& c) { return c.signer().private_key; });
+             SignatureKeyPair pair = carol.step([](Device& c) { return c.signer(); });
              mls::GroupInfo info = std::get<mls::GroupInfo>(
                  mls::decode_mls_message(g.bob.step([](Device& b) { return b.group_info(kGroup).value(); }))
                      .value()
                      .body);
-             return err(d.process(
-                 external_join_proposal(package, seed, mls::encode_group_context(info.group_context))));
+             return err(d.process(external_join_proposal(package, {pair.private_key, pair.public_key},
+                                                         mls::encode_group_context(info.group_context))));
          },
          kUnreadableMessage},
         {"join_not_a_welcome",

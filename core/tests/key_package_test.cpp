@@ -13,18 +13,19 @@ constexpr std::uint64_t kNow = 1'800'000'000;
 struct Signer {
     Bytes seed = Bytes(32, 0x11);
     Bytes public_key = *crypto::ed25519_public_key(seed);
+    SignatureKey key() const { return {seed, public_key}; }
 };
 
 KeyPackageWithKeys make(const Signer& signer, bool last_resort = false) {
     Credential credential = basic_credential(as_bytes("user"));
-    KeyPackageRequest request{signer.seed, signer.public_key, &credential, kNow, last_resort};
+    KeyPackageRequest request{signer.key(), &credential, kNow, last_resort};
     return *make_key_package(request);
 }
 
 // Re-signs the leaf and the package after a change, so that only the change itself is judged.
 void resign(KeyPackage& package, const Signer& signer) {
-    ASSERT_TRUE(sign_leaf_node(package.leaf_node, signer.seed, std::nullopt));
-    package.signature = *sign_with_label(signer.seed, "KeyPackageTBS", key_package_tbs(package));
+    ASSERT_TRUE(sign_leaf_node(package.leaf_node, signer.key(), std::nullopt));
+    package.signature = *sign_with_label(signer.key(), "KeyPackageTBS", key_package_tbs(package));
 }
 
 TEST(KeyPackage, MadePackageIsValidAndRoundTrips) {
@@ -95,15 +96,15 @@ TEST(LeafNode, SignatureCoversGroupAndLeafIndexForUpdates) {
     LeafNode leaf = make(signer).package.leaf_node;
     leaf.source = LeafNodeSource::update;
     const Bytes group_id = {1, 2, 3};
-    EXPECT_FALSE(sign_leaf_node(leaf, signer.seed, std::nullopt)) << "an update leaf needs its group";
-    ASSERT_TRUE(sign_leaf_node(leaf, signer.seed, LeafNodeGroupContext{group_id, 4}));
+    EXPECT_FALSE(sign_leaf_node(leaf, signer.key(), std::nullopt)) << "an update leaf needs its group";
+    ASSERT_TRUE(sign_leaf_node(leaf, signer.key(), LeafNodeGroupContext{group_id, 4}));
     EXPECT_TRUE(verify_leaf_node_signature(leaf, LeafNodeGroupContext{group_id, 4}));
     EXPECT_FALSE(verify_leaf_node_signature(leaf, LeafNodeGroupContext{group_id, 5}));
     EXPECT_FALSE(verify_leaf_node_signature(leaf, LeafNodeGroupContext{Bytes{1, 2}, 4}));
 
     leaf.source = LeafNodeSource::commit;
     leaf.parent_hash = Bytes(32, 0xab);
-    ASSERT_TRUE(sign_leaf_node(leaf, signer.seed, LeafNodeGroupContext{group_id, 0}));
+    ASSERT_TRUE(sign_leaf_node(leaf, signer.key(), LeafNodeGroupContext{group_id, 0}));
     auto decoded = decode_leaf_node(encode_leaf_node(leaf));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(encode_leaf_node(*decoded), encode_leaf_node(leaf));

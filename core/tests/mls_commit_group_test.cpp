@@ -24,7 +24,7 @@ struct Person {
           credential(basic_credential(as_bytes(name))) {}
 
     KeyPackageWithKeys key_package() const {
-        auto made = make_key_package(KeyPackageRequest{seed, public_key, &credential, kNow, false});
+        auto made = make_key_package(KeyPackageRequest{{seed, public_key}, &credential, kNow, false});
         EXPECT_TRUE(made);
         return std::move(*made);
     }
@@ -257,7 +257,7 @@ TEST_F(GroupScenario, RefusesCommitsThatChangeWhoIsWho) {
         Commit commit = *decode_commit(pub.content.body);
         commit.proposals.emplace_back(Proposal{RemoveProposal{g.carol.own_leaf()}});
         pub.content.body = encode_commit(commit);
-        auto resigned = sign_framed_content(WireFormat::public_message, pub.content, sibling.seed,
+        auto resigned = sign_framed_content(WireFormat::public_message, pub.content, sibling.signer().key,
                                             encode_group_context(g.alice.context()));
         ASSERT_TRUE(resigned);
         pub.auth.signature = resigned->auth.signature;
@@ -304,7 +304,7 @@ TEST_F(GroupScenario, ExternalJoinChecksTheGroupContextExtensions) {
         auto info = g.alice.group_info(alice.signer());
         ASSERT_TRUE(info);
         info->group_context.extensions = c.extensions;
-        ASSERT_TRUE(sign_group_info(*info, alice.seed));
+        ASSERT_TRUE(sign_group_info(*info, alice.signer().key));
         auto joined = Group::join_external(*info, dave.signer());
         if (c.refusal == nullptr) {
             EXPECT_TRUE(joined) << joined.error().message;

@@ -41,8 +41,8 @@ struct Fixture {
     }
 
     Result<AuthenticatedContent> sign(WireFormat format, ContentType type, const char* body) const {
-        AuthenticatedContent signed_content =
-            TW_TRY(sign_framed_content(format, content(type, body), signature_priv, context));
+        AuthenticatedContent signed_content = TW_TRY(
+            sign_framed_content(format, content(type, body), {signature_priv, signature_pub}, context));
         if (type == ContentType::commit)
             signed_content.auth.confirmation_tag = Bytes(32, 0xc7);
         return signed_content;
@@ -222,7 +222,9 @@ TEST(MessageProtection, NonMembersSendOnlyWhatTheyMay) {
         FramedContent content = f.content(c.type, c.body);
         content.sender = Sender{c.sender, 0};
         AuthenticatedContent signed_content =
-            sign_framed_content(WireFormat::public_message, content, f.signature_priv, f.context).value();
+            sign_framed_content(WireFormat::public_message, content, {f.signature_priv, f.signature_pub},
+                                f.context)
+                .value();
         if (c.type == ContentType::commit)
             signed_content.auth.confirmation_tag = Bytes(32, 1);
         EXPECT_EQ(protect_public(signed_content, f.membership_key, f.context).has_value(), c.accepted);

@@ -1,4 +1,5 @@
 // UpdatePath creation, merge and decryption against treekem.json, and the faults a receiver must catch.
+#include "crypto/primitives.h"
 #include "mls/group_context.h"
 #include "mls/parent_hash.h"
 #include "mls/tree_hash.h"
@@ -18,6 +19,8 @@ using test::hex_field;
 struct Member {
     TreePrivateKeys keys;
     Bytes signature_seed;
+    Bytes signature_public_key;
+    SignatureKey signature_key() const { return {signature_seed, signature_public_key}; }
 };
 
 struct Scenario {
@@ -42,8 +45,10 @@ Scenario load(const nlohmann::json& v) {
     Scenario s{v, *tree, {}};
     for (const auto& leaf : v.at("leaves_private")) {
         const auto index = leaf.at("index").get<std::uint32_t>();
-        Member member{TreePrivateKeys(index, hex_field(leaf, "encryption_priv")),
-                      hex_field(leaf, "signature_priv")};
+        Bytes signature_seed = hex_field(leaf, "signature_priv");
+        Bytes signature_public_key = *crypto::ed25519_public_key(signature_seed);
+        Member member{TreePrivateKeys(index, hex_field(leaf, "encryption_priv")), std::move(signature_seed),
+                      std::move(signature_public_key)};
         for (const auto& entry : leaf.at("path_secrets"))
             EXPECT_TRUE(member.keys.set_from_path_secret(entry.at("node").get<std::uint32_t>(),
                                                          hex_field(entry, "path_secret")));
@@ -106,7 +111,7 @@ TEST(TreeKem, CreatedPathsReachEveryMember) {
             SCOPED_TRACE("sender " + std::to_string(sender));
             RatchetTree committed = s.tree;
             auto prepared = prepare_update_path(committed, sender, *s.tree.leaf(sender),
-                                                s.members.at(sender).signature_seed, s.group_id());
+                                                s.members.at(sender).signature_key(), s.group_id());
             ASSERT_TRUE(prepared) << prepared.error().message;
             EXPECT_TRUE(prepared->private_keys.check_against(committed));
             const Bytes context = s.group_context(committed);
@@ -235,7 +240,7 @@ TEST(TreeKem, RefusesAPathRepeatingAnEncryptionKey) {
                     path.nodes.push_back(UpdatePathNode{keys[i], {}});
                 }
                 path.leaf_node.parent_hash = set_path_parent_hashes(committed, sender);
-                ASSERT_TRUE(sign_leaf_node(path.leaf_node, s.members.at(sender).signature_seed,
+                ASSERT_TRUE(sign_leaf_node(path.leaf_node, s.members.at(sender).signature_key(),
                                            LeafNodeGroupContext{s.group_id(), sender}));
 
                 RatchetTree merged = s.tree;
@@ -262,7 +267,7 @@ TEST(TreeKem, ExcludedLeavesGetNoCiphertextAndStaleKeysAreDropped) {
         const std::uint32_t receiver = (++it)->first;
         RatchetTree committed = s.tree;
         auto prepared = prepare_update_path(committed, sender, *s.tree.leaf(sender),
-                                            s.members.at(sender).signature_seed, s.group_id());
+                                            s.members.at(sender).signature_key(), s.group_id());
         ASSERT_TRUE(prepared);
         const Bytes context = s.group_context(committed);
         const std::uint32_t left_out[] = {excluded};

@@ -63,7 +63,7 @@ struct Group {
         i.extensions.push_back(external_pub_extension(Bytes(32, 6)));
         i.confirmation_tag = Bytes(32, 9);
         i.signer = 2;
-        EXPECT_TRUE(sign_group_info(i, signer_seed));
+        EXPECT_TRUE(sign_group_info(i, {signer_seed, signer_pub}));
         return i;
     }();
 };

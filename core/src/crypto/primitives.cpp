@@ -135,31 +135,25 @@ Result<Bytes> x25519_public_key(ByteView private_key) {
     return public_key;
 }
 
-namespace {
-
-// libsodium's 64-byte secret key: the seed followed by the public key.
-Result<std::array<std::uint8_t, crypto_sign_ed25519_SECRETKEYBYTES>> ed25519_secret_key(ByteView seed,
-                                                                                        Bytes& public_key) {
+Result<Bytes> ed25519_public_key(ByteView seed) {
     if (seed.size() != kEd25519SeedSize)
         return fail("Ed25519 private key must be 32 bytes");
     std::array<std::uint8_t, crypto_sign_ed25519_SECRETKEYBYTES> secret_key;
-    public_key.assign(kEd25519PublicSize, 0);
+    Bytes public_key(kEd25519PublicSize);
     crypto_sign_ed25519_seed_keypair(public_key.data(), secret_key.data(), seed.data());
-    return secret_key;
-}
-
-} // namespace
-
-Result<Bytes> ed25519_public_key(ByteView seed) {
-    Bytes public_key;
-    auto secret_key = TW_TRY(ed25519_secret_key(seed, public_key));
     wipe_array(secret_key);
     return public_key;
 }
 
-Result<Bytes> ed25519_sign(ByteView seed, ByteView message) {
-    Bytes public_key;
-    auto secret_key = TW_TRY(ed25519_secret_key(seed, public_key));
+// libsodium's 64-byte secret key is the seed followed by the public key.
+Result<Bytes> ed25519_sign(ByteView seed, ByteView public_key, ByteView message) {
+    if (seed.size() != kEd25519SeedSize)
+        return fail("Ed25519 private key must be 32 bytes");
+    if (public_key.size() != kEd25519PublicSize)
+        return fail("Ed25519 public key must be 32 bytes");
+    std::array<std::uint8_t, crypto_sign_ed25519_SECRETKEYBYTES> secret_key;
+    std::copy(seed.begin(), seed.end(), secret_key.begin());
+    std::copy(public_key.begin(), public_key.end(), secret_key.begin() + kEd25519SeedSize);
     Bytes signature(kEd25519SignatureSize);
     crypto_sign_ed25519_detached(signature.data(), nullptr, message.data(), message.size(),
                                  secret_key.data());

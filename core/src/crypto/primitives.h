@@ -37,7 +37,9 @@ Result<Bytes> x25519_public_key(ByteView private_key);
 
 // Ed25519 with the 32-byte seed as the private key.
 Result<Bytes> ed25519_public_key(ByteView seed);
-Result<Bytes> ed25519_sign(ByteView seed, ByteView message);
+// `public_key` must be the seed's own, as checked when the pair was made or read: signing with
+// another one gives away the private key. It is taken as it is, not derived again.
+Result<Bytes> ed25519_sign(ByteView seed, ByteView public_key, ByteView message);
 bool ed25519_verify(ByteView public_key, ByteView message, ByteView signature);
 
 // The OS random source natively; the page's random import in the WebAssembly build.

@@ -58,8 +58,7 @@ Result<Bytes> Device::last_resort_key_package() {
 Result<Bytes> Device::make_key_package(bool last_resort) {
     mls::Credential credential = mls::basic_credential(identity_);
     mls::KeyPackageRequest request;
-    request.signature_seed = signer_.private_key;
-    request.signature_public_key = signer_.public_key;
+    request.signature_key = {signer_.private_key, signer_.public_key};
     request.credential = &credential;
     request.now = now_seconds();
     request.last_resort = last_resort;

@@ -166,8 +166,8 @@ Bytes ref_hash(std::string_view label, ByteView value) {
     return crypto::sha256(labeled_pair(as_bytes(label), value));
 }
 
-Result<Bytes> sign_with_label(ByteView signature_seed, std::string_view label, ByteView content) {
-    return crypto::ed25519_sign(signature_seed, labeled_pair(mls_label(label), content));
+Result<Bytes> sign_with_label(const SignatureKey& key, std::string_view label, ByteView content) {
+    return crypto::ed25519_sign(key.seed, key.public_key, labeled_pair(mls_label(label), content));
 }
 
 bool verify_with_label(ByteView signature_public_key, std::string_view label, ByteView content,

@@ -22,7 +22,13 @@ Result<Bytes> derive_secret(ByteView secret, std::string_view label);
 // RefHash(Label, Value).
 Bytes ref_hash(std::string_view label, ByteView value);
 
-Result<Bytes> sign_with_label(ByteView signature_seed, std::string_view label, ByteView content);
+// A member's Ed25519 key pair: the seed and its own public key.
+struct SignatureKey {
+    ByteView seed;
+    ByteView public_key;
+};
+
+Result<Bytes> sign_with_label(const SignatureKey& key, std::string_view label, ByteView content);
 bool verify_with_label(ByteView signature_public_key, std::string_view label, ByteView content,
                        ByteView signature);
 

@@ -133,11 +133,11 @@ Bytes framed_content_tbs(WireFormat wire_format, const FramedContent& content, B
 }
 
 Result<AuthenticatedContent> sign_framed_content(WireFormat wire_format, FramedContent content,
-                                                 ByteView signature_seed, ByteView group_context) {
+                                                 const SignatureKey& key, ByteView group_context) {
     AuthenticatedContent signed_content;
     signed_content.wire_format = wire_format;
-    signed_content.auth.signature = TW_TRY(sign_with_label(
-        signature_seed, kSignatureLabel, framed_content_tbs(wire_format, content, group_context)));
+    signed_content.auth.signature = TW_TRY(
+        sign_with_label(key, kSignatureLabel, framed_content_tbs(wire_format, content, group_context)));
     signed_content.content = std::move(content);
     return signed_content;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec/tls.h"
+#include "mls/cipher_suite.h"
 #include "util/bytes.h"
 #include "util/result.h"
 
@@ -76,7 +77,7 @@ Bytes framed_content_tbs(WireFormat wire_format, const FramedContent& content, B
 // Signs `content` with label "FramedContentTBS"; the confirmation tag of a commit is left to the caller,
 // which can only compute it after the transcript hash that covers this signature.
 Result<AuthenticatedContent> sign_framed_content(WireFormat wire_format, FramedContent content,
-                                                 ByteView signature_seed, ByteView group_context);
+                                                 const SignatureKey& key, ByteView group_context);
 Result<void> verify_framed_content(const AuthenticatedContent& content, ByteView signature_public_key,
                                    ByteView group_context);
 

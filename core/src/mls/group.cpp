@@ -68,7 +68,7 @@ Result<LeafNode> fresh_leaf(const Signer& signer) {
     if (signer.credential == nullptr)
         return fail("signer without a credential");
     LeafNode leaf;
-    leaf.signature_key.assign(signer.signature_public_key.begin(), signer.signature_public_key.end());
+    leaf.signature_key.assign(signer.key.public_key.begin(), signer.key.public_key.end());
     leaf.credential = *signer.credential;
     leaf.capabilities = own_leaf_capabilities();
     return leaf;
@@ -111,7 +111,7 @@ Result<Group> Group::create(ByteView group_id, const Signer& signer, std::uint64
     leaf.encryption_key = encryption.public_key;
     leaf.source = LeafNodeSource::key_package;
     leaf.lifetime = {now - std::min(now, kKeyPackageBackdate), now + kKeyPackageLifetime};
-    TW_CHECK(sign_leaf_node(leaf, signer.signature_seed, std::nullopt));
+    TW_CHECK(sign_leaf_node(leaf, signer.key, std::nullopt));
 
     RatchetTree tree(std::move(leaf));
     GroupContext context;
@@ -187,7 +187,7 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
     commit.proposals.emplace_back(Proposal{ExternalInitProposal{init.kem_output}});
     for (std::uint32_t leaf : tree.occupied_leaves()) {
         if (tree.leaf(leaf)->signature_key ==
-            Bytes(signer.signature_public_key.begin(), signer.signature_public_key.end())) {
+            Bytes(signer.key.public_key.begin(), signer.key.public_key.end())) {
             commit.proposals.emplace_back(Proposal{RemoveProposal{leaf}});
             tree.remove_leaf(leaf);
             break; // signature keys are unique in a valid tree
@@ -198,8 +198,7 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
     // A placeholder until the path gives the leaf its keys; it only marks the position.
     const std::uint32_t own = tree.add_leaf(leaf);
     const GroupContext& current = info.group_context;
-    PreparedPath prepared =
-        TW_TRY(prepare_update_path(tree, own, leaf, signer.signature_seed, current.group_id));
+    PreparedPath prepared = TW_TRY(prepare_update_path(tree, own, leaf, signer.key, current.group_id));
     GroupContext next = provisional_context(current, tree);
     commit.path = TW_TRY(encrypt_update_path(tree, prepared, encode_group_context(next), {}));
 
@@ -209,9 +208,8 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
     content.sender = Sender{SenderType::new_member_commit, 0};
     content.content_type = ContentType::commit;
     content.body = encode_commit(commit);
-    AuthenticatedContent signed_content =
-        TW_TRY(sign_framed_content(WireFormat::public_message, std::move(content), signer.signature_seed,
-                                   encode_group_context(current)));
+    AuthenticatedContent signed_content = TW_TRY(sign_framed_content(
+        WireFormat::public_message, std::move(content), signer.key, encode_group_context(current)));
 
     Bytes interim_before = interim_transcript_hash(current.confirmed_transcript_hash, info.confirmation_tag);
     next.confirmed_transcript_hash = confirmed_transcript_hash(interim_before, signed_content);
@@ -258,8 +256,8 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
     LeafNode leaf = *tree_.leaf(own_leaf());
     if (signer.credential != nullptr)
         leaf.credential = *signer.credential;
-    PreparedPath prepared = TW_TRY(
-        prepare_update_path(tree, own_leaf(), std::move(leaf), signer.signature_seed, context_.group_id));
+    PreparedPath prepared =
+        TW_TRY(prepare_update_path(tree, own_leaf(), std::move(leaf), signer.key, context_.group_id));
     GroupContext next = provisional_context(context_, tree);
     commit.path = TW_TRY(encrypt_update_path(tree, prepared, encode_group_context(next), added));
 
@@ -270,8 +268,8 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
     content.sender = Sender{SenderType::member, own_leaf()};
     content.content_type = ContentType::commit;
     content.body = encode_commit(commit);
-    AuthenticatedContent signed_content = TW_TRY(sign_framed_content(
-        WireFormat::private_message, std::move(content), signer.signature_seed, current_context));
+    AuthenticatedContent signed_content = TW_TRY(
+        sign_framed_content(WireFormat::private_message, std::move(content), signer.key, current_context));
 
     next.confirmed_transcript_hash = confirmed_transcript_hash(interim_transcript_hash_, signed_content);
     const Bytes next_context = encode_group_context(next);
@@ -290,7 +288,7 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
         info.extensions.push_back(ratchet_tree_extension(tree));
         info.confirmation_tag = signed_content.auth.confirmation_tag;
         info.signer = own_leaf();
-        TW_CHECK(sign_group_info(info, signer.signature_seed));
+        TW_CHECK(sign_group_info(info, signer.key));
         for (std::size_t i = 0; i < adds.size(); ++i)
             recipients.push_back(WelcomeRecipient{key_package_ref(encode_key_package(adds[i])),
                                                   adds[i].init_key, prepared.path_secret_for(added[i])});
@@ -543,9 +541,8 @@ Result<Bytes> Group::encrypt(const Signer& signer, ByteView plaintext, ByteView 
     content.authenticated_data.assign(authenticated_data.begin(), authenticated_data.end());
     content.content_type = ContentType::application;
     content.body.assign(plaintext.begin(), plaintext.end());
-    AuthenticatedContent signed_content =
-        TW_TRY(sign_framed_content(WireFormat::private_message, std::move(content), signer.signature_seed,
-                                   encode_group_context(context_)));
+    AuthenticatedContent signed_content = TW_TRY(sign_framed_content(
+        WireFormat::private_message, std::move(content), signer.key, encode_group_context(context_)));
     PrivateMessage message =
         TW_TRY(protect_private(signed_content, secret_tree_, secrets_.sender_data_secret));
     return encode_message(MlsMessage{std::move(message)});
@@ -568,7 +565,7 @@ Result<GroupInfo> Group::group_info(const Signer& signer) const {
     info.extensions.push_back(external_pub_extension(external.public_key));
     info.confirmation_tag = confirmation_tag_;
     info.signer = own_leaf();
-    TW_CHECK(sign_group_info(info, signer.signature_seed));
+    TW_CHECK(sign_group_info(info, signer.key));
     return info;
 }
 

@@ -32,8 +32,7 @@ namespace tw::mls {
 
 // Who acts: the member's credential and signature key pair.
 struct Signer {
-    ByteView signature_seed;
-    ByteView signature_public_key;
+    SignatureKey key;
     const Credential* credential = nullptr;
 };
 

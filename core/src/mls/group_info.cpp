@@ -43,8 +43,8 @@ Bytes encode_group_info(const GroupInfo& info) {
     return out.take();
 }
 
-Result<void> sign_group_info(GroupInfo& info, ByteView signature_seed) {
-    info.signature = TW_TRY(sign_with_label(signature_seed, kSignatureLabel, to_be_signed(info)));
+Result<void> sign_group_info(GroupInfo& info, const SignatureKey& key) {
+    info.signature = TW_TRY(sign_with_label(key, kSignatureLabel, to_be_signed(info)));
     return {};
 }
 

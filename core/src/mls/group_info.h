@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec/tls.h"
+#include "mls/cipher_suite.h"
 #include "mls/extensions.h"
 #include "mls/group_context.h"
 #include "util/bytes.h"
@@ -29,7 +30,7 @@ Result<GroupInfo> read_group_info(codec::Reader& in);
 Bytes encode_group_info(const GroupInfo& info);
 
 // Signs with label "GroupInfoTBS" over everything but the signature.
-Result<void> sign_group_info(GroupInfo& info, ByteView signature_seed);
+Result<void> sign_group_info(GroupInfo& info, const SignatureKey& key);
 bool verify_group_info(const GroupInfo& info, ByteView signer_public_key);
 
 Extension external_pub_extension(ByteView external_public_key);

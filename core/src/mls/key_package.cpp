@@ -60,17 +60,18 @@ Result<KeyPackageWithKeys> make_key_package(const KeyPackageRequest& request) {
     package.init_key = init.public_key;
     LeafNode& leaf = package.leaf_node;
     leaf.encryption_key = encryption.public_key;
-    leaf.signature_key.assign(request.signature_public_key.begin(), request.signature_public_key.end());
+    leaf.signature_key.assign(request.signature_key.public_key.begin(),
+                              request.signature_key.public_key.end());
     leaf.credential = *request.credential;
     leaf.capabilities = default_capabilities();
     leaf.source = LeafNodeSource::key_package;
     leaf.lifetime.not_before = request.now >= kKeyPackageBackdate ? request.now - kKeyPackageBackdate : 0;
     leaf.lifetime.not_after = request.now + kKeyPackageLifetime;
-    TW_CHECK(sign_leaf_node(leaf, request.signature_seed, std::nullopt));
+    TW_CHECK(sign_leaf_node(leaf, request.signature_key, std::nullopt));
     if (request.last_resort)
         package.extensions.push_back(Extension{kLastResortExtension, {}});
     package.signature =
-        TW_TRY(sign_with_label(request.signature_seed, kKeyPackageLabel, key_package_tbs(package)));
+        TW_TRY(sign_with_label(request.signature_key, kKeyPackageLabel, key_package_tbs(package)));
 
     made.init_private_key = std::move(init.private_key);
     made.encryption_private_key = std::move(encryption.private_key);

@@ -42,8 +42,7 @@ struct KeyPackageWithKeys {
 };
 
 struct KeyPackageRequest {
-    ByteView signature_seed;
-    ByteView signature_public_key;
+    SignatureKey signature_key;
     const Credential* credential = nullptr;
     std::uint64_t now = 0; // seconds since the epoch
     bool last_resort = false;

@@ -109,10 +109,10 @@ Result<Bytes> leaf_node_tbs(const LeafNode& leaf, std::optional<LeafNodeGroupCon
     return out.take();
 }
 
-Result<void> sign_leaf_node(LeafNode& leaf, ByteView signature_seed,
+Result<void> sign_leaf_node(LeafNode& leaf, const SignatureKey& key,
                             std::optional<LeafNodeGroupContext> group) {
     Bytes tbs = TW_TRY(leaf_node_tbs(leaf, group));
-    leaf.signature = TW_TRY(sign_with_label(signature_seed, kLeafNodeLabel, tbs));
+    leaf.signature = TW_TRY(sign_with_label(key, kLeafNodeLabel, tbs));
     return {};
 }
 

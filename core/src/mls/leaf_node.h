@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codec/tls.h"
+#include "mls/cipher_suite.h"
 #include "mls/credential.h"
 #include "mls/extensions.h"
 #include "util/bytes.h"
@@ -59,7 +60,7 @@ Result<LeafNode> decode_leaf_node(ByteView encoded);
 
 // LeafNodeTBS; `group` is required for the sources update and commit and ignored otherwise.
 Result<Bytes> leaf_node_tbs(const LeafNode& leaf, std::optional<LeafNodeGroupContext> group);
-Result<void> sign_leaf_node(LeafNode& leaf, ByteView signature_seed,
+Result<void> sign_leaf_node(LeafNode& leaf, const SignatureKey& key,
                             std::optional<LeafNodeGroupContext> group);
 bool verify_leaf_node_signature(const LeafNode& leaf, std::optional<LeafNodeGroupContext> group);
 

@@ -217,7 +217,7 @@ DecryptedPath::~DecryptedPath() {
 }
 
 Result<PreparedPath> prepare_update_path(RatchetTree& tree, std::uint32_t leaf_index, LeafNode leaf,
-                                         ByteView signature_seed, ByteView group_id) {
+                                         const SignatureKey& key, ByteView group_id) {
     PreparedPath prepared;
     prepared.leaf_index = leaf_index;
     HpkeKeyPair leaf_pair = generate_key_pair();
@@ -242,7 +242,7 @@ Result<PreparedPath> prepare_update_path(RatchetTree& tree, std::uint32_t leaf_i
     leaf.source = LeafNodeSource::commit;
     leaf.lifetime = {}; // carried by key_package leaves only
     leaf.parent_hash = set_path_parent_hashes(tree, leaf_index);
-    TW_CHECK(sign_leaf_node(leaf, signature_seed, LeafNodeGroupContext{group_id, leaf_index}));
+    TW_CHECK(sign_leaf_node(leaf, key, LeafNodeGroupContext{group_id, leaf_index}));
     tree.set_leaf(leaf_index, leaf);
     prepared.leaf_node = std::move(leaf);
     return prepared;

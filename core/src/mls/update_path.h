@@ -81,7 +81,7 @@ struct PreparedPath {
 // parent hash, then signed), blanks its direct path and sets fresh keys on the filtered direct path.
 // `tree` must already hold the commit's proposals.
 Result<PreparedPath> prepare_update_path(RatchetTree& tree, std::uint32_t leaf_index, LeafNode leaf,
-                                         ByteView signature_seed, ByteView group_id);
+                                         const SignatureKey& key, ByteView group_id);
 
 // Encrypts each path secret to the resolution of its copath child, leaving out the leaves `excluded`
 // (the members this commit adds). `group_context` is the encoded provisional group context.
