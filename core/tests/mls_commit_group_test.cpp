@@ -99,7 +99,7 @@ class GroupScenario : public testing::Test {
         Group a = restored(*created);
         KeyPackageWithKeys bob_kp = bob.key_package(), carol_kp = carol.key_package();
         const KeyPackage adds[] = {bob_kp.package, carol_kp.package};
-        auto commit = a.commit(alice.signer(), adds, {});
+        auto commit = a.commit(alice.signer(), adds, {}, kNow);
         EXPECT_TRUE(commit) << commit.error().message;
         EXPECT_EQ(a.epoch(), 0u); // unchanged until merged
         Group next = std::move(*commit->next);
@@ -135,7 +135,7 @@ TEST_F(GroupScenario, RemoveReachesTheOthersAndTheRemovedMember) {
     Three g = three();
     const std::uint32_t bob_leaf = g.bob.own_leaf();
     const std::uint32_t removes[] = {bob_leaf};
-    auto commit = g.carol.commit(carol.signer(), {}, removes);
+    auto commit = g.carol.commit(carol.signer(), {}, removes, kNow);
     ASSERT_TRUE(commit) << commit.error().message;
     EXPECT_FALSE(commit->welcome);
     Group carol_next = std::move(*commit->next);
@@ -187,7 +187,7 @@ TEST_F(GroupScenario, ExternalJoinAndRejoin) {
 TEST_F(GroupScenario, RefusesCommitsItMustNotApply) {
     Three g = three();
     const std::uint32_t removes[] = {g.carol.own_leaf()};
-    auto commit = g.bob.commit(bob.signer(), {}, removes);
+    auto commit = g.bob.commit(bob.signer(), {}, removes, kNow);
     ASSERT_TRUE(commit);
     Bytes message = commit->message;
 
@@ -204,13 +204,13 @@ TEST_F(GroupScenario, RefusesCommitsItMustNotApply) {
     EXPECT_FALSE(g.alice.process(decode(message), kNow));
     // Bob may not remove himself or a blank leaf.
     const std::uint32_t self[] = {g.bob.own_leaf()};
-    EXPECT_FALSE(g.bob.commit(bob.signer(), {}, self));
+    EXPECT_FALSE(g.bob.commit(bob.signer(), {}, self, kNow));
     const std::uint32_t outside[] = {7};
-    EXPECT_FALSE(g.bob.commit(bob.signer(), {}, outside));
+    EXPECT_FALSE(g.bob.commit(bob.signer(), {}, outside, kNow));
     // A key package whose signature key is already in the group is refused.
     KeyPackageWithKeys again = alice.key_package();
     const KeyPackage adds[] = {again.package};
-    EXPECT_FALSE(g.alice.commit(alice.signer(), adds, {}));
+    EXPECT_FALSE(g.alice.commit(alice.signer(), adds, {}, kNow));
 }
 
 TEST_F(GroupScenario, RefusesCommitsThatChangeWhoIsWho) {
@@ -223,7 +223,7 @@ TEST_F(GroupScenario, RefusesCommitsThatChangeWhoIsWho) {
         Three g = three();
         Credential claimed = basic_credential(as_bytes("alice"));
         Signer impostor{bob.seed, bob.public_key, &claimed};
-        auto commit = g.bob.commit(impostor, {}, {});
+        auto commit = g.bob.commit(impostor, {}, {}, kNow);
         ASSERT_TRUE(commit);
         auto processed = g.carol.process(decode(commit->message), kNow);
         ASSERT_FALSE(processed);

@@ -108,6 +108,42 @@ describe("the core in a group the peer made", () => {
     await sameSecrets(bob, alice);
   });
 
+  it("commits the peer's proposals of the epoch by reference, leaving out the one that removes itself", async () => {
+    const alice = await Peer.create("alice");
+    await alice.createGroup(groupId);
+    const bob = new Member("bob");
+    const carol = await Peer.create("carol");
+    const added = await alice.commit([bob.keyPackage(), bareOf(carol)]);
+    bob.step((d) => d.join(added.welcome!));
+    await carol.join(added.welcome!);
+
+    const erin = new Member("erin");
+    const proposals = [
+      await alice.propose({ remove: alice.leafOf(carol.signatureKey) }),
+      await alice.propose({ remove: alice.leafOf(bob.signatureKey) }),
+      await alice.propose({ add: erin.keyPackage() }),
+    ];
+    for (const proposal of proposals) {
+      expect(bob.step((d) => d.process(proposal))).toEqual({ kind: "proposal", groupId });
+    }
+
+    // Bob's commit adds dave by value; the remove of carol and the add of erin go in by reference,
+    // the remove of bob himself stays out.
+    const dave = await Peer.create("dave");
+    const byBob = bob.step((d) => d.addMembers(groupId, [bareOf(dave)]));
+    expect(bob.step((d) => d.mergePendingCommit(groupId))).toBe(2);
+    expect(await alice.process(byBob.commit)).toBeNull();
+    expect(alice.epoch).toBe(2);
+    await dave.join(byBob.welcome);
+    expect(erin.step((d) => d.join(byBob.welcome))).toEqual(groupId);
+    // Removes come first: dave takes carol's leaf, erin the next one.
+    expect(bob.identities(groupId)).toEqual(["alice", "bob", "dave", "erin"]);
+    expect(erin.identities(groupId)).toEqual(["alice", "bob", "dave", "erin"]);
+    for (const peer of [alice, dave]) await sameSecrets(bob, peer);
+    await sameSecrets(erin, alice);
+    await exchangeMessages(erin, dave);
+  });
+
   it("joins by external commit from the peer's GroupInfo, and rejoins replacing its own leaf", async () => {
     const alice = await Peer.create("alice");
     await alice.createGroup(groupId);

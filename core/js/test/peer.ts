@@ -6,6 +6,7 @@ import {
   createCommit,
   createGroup,
   createGroupInfoWithExternalPub,
+  createProposal,
   decodeMlsMessage,
   defaultCapabilities,
   defaultLifetime,
@@ -133,6 +134,17 @@ export class Peer {
       commit: encodeMessage(made.commit),
       welcome: made.welcome && encodeMessage({ version: "mls10", wireformat: "mls_welcome", welcome: made.welcome }),
     };
+  }
+
+  /** A proposal to add a member (a bare key package) or remove a leaf, sent as a PrivateMessage. */
+  async propose(change: { add: Uint8Array } | { remove: number }): Promise<Uint8Array> {
+    const proposal: Proposal =
+      "add" in change
+        ? { proposalType: "add", add: { keyPackage: peerKeyPackageOf(change.add) } }
+        : { proposalType: "remove", remove: { removed: change.remove } };
+    const made = await createProposal(this.#state(), false, proposal, this.cs);
+    this.state = made.newState;
+    return encodeMessage(made.message);
   }
 
   async encrypt(plaintext: Uint8Array): Promise<Uint8Array> {

@@ -99,7 +99,8 @@ Result<AddedMembers> Device::add_members(ByteView group_id, std::span<const Byte
     if (TW_TRY(load_pending_commit(storage_, group_id, stored.config)))
         return fail("the group already has a pending commit");
     const mls::Credential credential = mls::basic_credential(identity_);
-    mls::CreatedCommit commit = TW_TRY(stored.group.commit(signer_of(signer_, credential), adds, {}));
+    mls::CreatedCommit commit =
+        TW_TRY(stored.group.commit(signer_of(signer_, credential), adds, {}, now_seconds()));
     if (!commit.welcome)
         return fail("commit adding members made no welcome");
     save_group_state(storage_, stored.group);
@@ -121,7 +122,8 @@ Result<Bytes> Device::remove_members(ByteView group_id, std::span<const Bytes> s
     if (TW_TRY(load_pending_commit(storage_, group_id, stored.config)))
         return fail("the group already has a pending commit");
     const mls::Credential credential = mls::basic_credential(identity_);
-    mls::CreatedCommit commit = TW_TRY(stored.group.commit(signer_of(signer_, credential), {}, leaves));
+    mls::CreatedCommit commit =
+        TW_TRY(stored.group.commit(signer_of(signer_, credential), {}, leaves, now_seconds()));
     save_group_state(storage_, stored.group);
     save_pending_commit(storage_, *commit.next);
     return std::move(commit.message);

@@ -229,7 +229,7 @@ Result<Group::ExternalJoin> Group::join_external(const GroupInfo& info, const Si
 }
 
 Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPackage> adds,
-                                    std::span<const std::uint32_t> removes) {
+                                    std::span<const std::uint32_t> removes, std::uint64_t now) {
     if (removed_)
         return fail("this member was removed from the group");
     Commit commit;
@@ -243,14 +243,37 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
         tree.remove_leaf(leaf);
         commit.proposals.emplace_back(Proposal{RemoveProposal{leaf}});
     }
+    // Every member applies removes before adds, each in the commit's order, so the commit lists them so.
+    for (const StoredProposal& stored : proposals_) {
+        const auto* remove = std::get_if<RemoveProposal>(&stored.proposal);
+        if (remove == nullptr || remove->removed == own_leaf() || remove->removed >= tree.leaf_count() ||
+            tree.leaf(remove->removed) == nullptr)
+            continue;
+        tree.remove_leaf(remove->removed);
+        commit.proposals.emplace_back(ProposalRef{stored.ref});
+    }
     std::vector<std::uint32_t> added;
-    std::vector<WelcomeRecipient> recipients;
+    std::vector<const KeyPackage*> added_packages;
     for (const KeyPackage& package : adds) {
         std::uint32_t leaf = tree.add_leaf(package.leaf_node);
         // The caller validated the key package, its leaf's signature included.
         TW_CHECK(validate_leaf_fits(tree, package.leaf_node, leaf));
         added.push_back(leaf);
+        added_packages.push_back(&package);
         commit.proposals.emplace_back(Proposal{AddProposal{package}});
+    }
+    for (const StoredProposal& stored : proposals_) {
+        const auto* add = std::get_if<AddProposal>(&stored.proposal);
+        if (add == nullptr || !validate_key_package(add->key_package, now))
+            continue;
+        RatchetTree with_leaf = tree;
+        std::uint32_t leaf = with_leaf.add_leaf(add->key_package.leaf_node);
+        if (!validate_leaf_fits(with_leaf, add->key_package.leaf_node, leaf))
+            continue;
+        tree = std::move(with_leaf);
+        added.push_back(leaf);
+        added_packages.push_back(&add->key_package);
+        commit.proposals.emplace_back(ProposalRef{stored.ref});
     }
 
     LeafNode leaf = *tree_.leaf(own_leaf());
@@ -289,9 +312,11 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
         info.confirmation_tag = signed_content.auth.confirmation_tag;
         info.signer = own_leaf();
         TW_CHECK(sign_group_info(info, signer.key));
-        for (std::size_t i = 0; i < adds.size(); ++i)
-            recipients.push_back(WelcomeRecipient{key_package_ref(encode_key_package(adds[i])),
-                                                  adds[i].init_key, prepared.path_secret_for(added[i])});
+        std::vector<WelcomeRecipient> recipients;
+        for (std::size_t i = 0; i < added.size(); ++i)
+            recipients.push_back(WelcomeRecipient{key_package_ref(encode_key_package(*added_packages[i])),
+                                                  added_packages[i]->init_key,
+                                                  prepared.path_secret_for(added[i])});
         Welcome welcome = TW_TRY(seal_welcome(info, keys.joiner_secret, keys.welcome_secret, recipients));
         for (WelcomeRecipient& recipient : recipients)
             if (recipient.path_secret)

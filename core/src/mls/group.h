@@ -96,10 +96,12 @@ class Group {
                                               SenderRatchetConfig config = {});
 
     // A commit adding the key packages (validated by the caller) and removing the leaves, with a path.
-    // The current state moves past the handshake key the commit is encrypted with; the new epoch lives
-    // in the result until merged.
+    // The proposals received in this epoch that still apply go in by reference: removes of other
+    // members, and adds whose key package is valid at `now` and fits the tree. The current state moves
+    // past the handshake key the commit is encrypted with; the new epoch lives in the result until
+    // merged.
     Result<CreatedCommit> commit(const Signer& signer, std::span<const KeyPackage> adds,
-                                 std::span<const std::uint32_t> removes);
+                                 std::span<const std::uint32_t> removes, std::uint64_t now);
 
     // A PublicMessage or PrivateMessage of this group's current epoch. A commit is merged at once; a
     // message that fails leaves the state as it was.
