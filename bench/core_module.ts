@@ -30,10 +30,15 @@ import { Device, initCore } from "../core/js/src/index";
 
 type Figures = Record<string, number>;
 
-/** Mean microseconds per call of `timed`, after a warm-up, over at least 5 calls and 300 ms. */
+/**
+ * Mean microseconds per call of `timed` over at least 5 calls and 300 ms, after a warm-up of at least
+ * one call and 100 ms (so that the engine's optimising tier has taken over).
+ */
 async function timeUs(timed: () => unknown, setup: () => unknown = () => {}, minimumCalls = 5): Promise<number> {
-  await setup();
-  await timed();
+  for (let warm = 0, started = performance.now(); warm < 1 || performance.now() - started < 100; warm++) {
+    await setup();
+    await timed();
+  }
   let total = 0;
   let calls = 0;
   while (calls < minimumCalls || total < 300) {

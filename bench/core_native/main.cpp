@@ -39,11 +39,15 @@ void must(Result<void> result) {
     }
 }
 
-// Runs `setup` untimed and `timed` timed until both a minimum count and a minimum time are reached.
+// Runs `setup` untimed and `timed` timed until both a minimum count and a minimum time are reached,
+// after the same warm-up as the module's figures get: at least one call and 100 ms.
 double time_us(
     const std::function<void()>& timed, const std::function<void()>& setup = [] {}, int minimum_calls = 5) {
-    setup();
-    timed(); // warm-up
+    for (auto started = Clock::now(), now = started;
+         now == started || now - started < std::chrono::milliseconds(100); now = Clock::now()) {
+        setup();
+        timed();
+    }
     Clock::duration total{};
     int calls = 0;
     while (calls < minimum_calls || total < std::chrono::milliseconds(300)) {
