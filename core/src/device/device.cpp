@@ -3,9 +3,9 @@
 #include "crypto/primitives.h"
 #include "device/core_error.h"
 #include "device/saved_state.h"
-#include "mls/cipher_suite.h"
 #include "mls/credential.h"
 #include "mls/key_package.h"
+#include "mls/welcome.h"
 #include "util/clock.h"
 
 namespace tw::device {
@@ -68,8 +68,8 @@ Result<Bytes> Device::make_key_package(bool last_resort) {
     stored.key_package = mls::encode_key_package(made.package);
     stored.init_private_key = std::move(made.init_private_key);
     stored.encryption_private_key = std::move(made.encryption_private_key);
-    Bytes ref = mls::ref_hash("MLS 1.0 KeyPackage Reference", stored.key_package);
-    storage_.put(key_package_key(ref), encode_stored_key_package(stored));
+    storage_.put(key_package_key(mls::key_package_ref(stored.key_package)),
+                 encode_stored_key_package(stored));
     wipe(stored.init_private_key);
     wipe(stored.encryption_private_key);
     return stored.key_package;
