@@ -42,3 +42,24 @@ test("one request per page life until reloaded; defaults before loading and afte
   await expect(privacy.reloadPrivacySummary()).resolves.toMatchObject({ forwards: "connections" });
   expect(shell.requests).toHaveLength(3);
 });
+
+test("calls while the load is on its way share its request; a reload meanwhile is not overwritten by it", async () => {
+  const privacy = await freshPrivacy();
+  const answers = [json(200, { forwards: "everyone" }), json(200, { forwards: "connections" })];
+  const held: ((response: Response) => void)[] = [];
+  shell.http = () => new Promise((resolve) => held.push(resolve));
+  const first = privacy.loadPrivacySummary();
+  const second = privacy.loadPrivacySummary();
+  expect(second).toBe(first);
+  await vi.waitFor(() => expect(held).toHaveLength(1));
+
+  const reloaded = privacy.reloadPrivacySummary();
+  await vi.waitFor(() => expect(held).toHaveLength(2));
+  held[1]!(answers[1]!);
+  await expect(reloaded).resolves.toMatchObject({ forwards: "connections" });
+  held[0]!(answers[0]!);
+  await expect(first).resolves.toMatchObject({ forwards: "everyone" });
+  expect(privacy.privacySummary()).toMatchObject({ forwards: "connections" });
+  await expect(privacy.loadPrivacySummary()).resolves.toMatchObject({ forwards: "connections" });
+  expect(shell.requests).toHaveLength(2);
+});

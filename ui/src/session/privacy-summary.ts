@@ -12,17 +12,26 @@ export interface PrivacySummary {
 const DEFAULTS: PrivacySummary = { readReceipts: false, typingIndicators: false, forwards: "nobody" };
 
 let kept: PrivacySummary | undefined;
+/** The load under way or done; callers meanwhile share it. A failed load is forgotten. */
+let loading: Promise<PrivacySummary> | undefined;
 
-export async function loadPrivacySummary(): Promise<PrivacySummary> {
-  if (kept) return kept;
-  const settings = await withSession(() => expectData(apiClient().GET("/v1/privacy")));
-  const forwards: unknown = settings.forwards;
-  kept = {
-    readReceipts: settings.readReceipts === true,
-    typingIndicators: settings.typingIndicators === true,
-    forwards: forwards === "everyone" || forwards === "connections" ? forwards : "nobody",
-  };
-  return kept;
+export function loadPrivacySummary(): Promise<PrivacySummary> {
+  if (loading) return loading;
+  const load = withSession(() => expectData(apiClient().GET("/v1/privacy"))).then((settings) => {
+    const forwards: unknown = settings.forwards;
+    const summary: PrivacySummary = {
+      readReceipts: settings.readReceipts === true,
+      typingIndicators: settings.typingIndicators === true,
+      forwards: forwards === "everyone" || forwards === "connections" ? forwards : "nobody",
+    };
+    if (loading === load) kept = summary;
+    return summary;
+  });
+  loading = load;
+  load.catch(() => {
+    if (loading === load) loading = undefined;
+  });
+  return load;
 }
 
 export function privacySummary(): PrivacySummary {
@@ -31,5 +40,6 @@ export function privacySummary(): PrivacySummary {
 
 export function reloadPrivacySummary(): Promise<PrivacySummary> {
   kept = undefined;
+  loading = undefined;
   return loadPrivacySummary();
 }
