@@ -2,11 +2,11 @@
 
 #include "lib/badge.h"
 #include "lib/keychain_store.h"
+#include "platform/gobject_ptr.h"
 #include "platform/notification.h"
 #include "updates/updates.h"
 
 #include <gio/gio.h>
-#include <memory>
 
 namespace velmor {
 namespace {
@@ -51,8 +51,7 @@ class AppTargets final : public CommandTargets {
     void set_badge(std::uint32_t count) override {
         if (!app_.window("main"))
             return;
-        std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> bus(
-            g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), g_object_unref);
+        const platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
         set_launcher_badge(bus.get(), count);
     }
 

@@ -1,5 +1,7 @@
 #include "keychain_cache.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <cerrno>
 #include <cstring>
 #include <glib.h>
@@ -23,10 +25,8 @@ std::expected<VaultKeyBytes, std::string> os_random_key() {
 }
 
 std::string encode_vault_key(const VaultKeyBytes& bytes) {
-    gchar* text = g_base64_encode(bytes.data(), bytes.size());
-    std::string encoded(text);
-    g_free(text);
-    return encoded;
+    const platform::GCharPtr text(g_base64_encode(bytes.data(), bytes.size()));
+    return std::string(text.get());
 }
 
 std::expected<std::optional<std::string>, std::string> KeychainCache::token_get(SecretStore& store) {

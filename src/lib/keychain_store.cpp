@@ -1,5 +1,7 @@
 #include "keychain_store.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <libsecret/secret.h>
 #include <memory>
 
@@ -28,9 +30,6 @@ struct ErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-struct ObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
-};
 struct ListFree {
     void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
 };
@@ -55,7 +54,7 @@ std::unique_ptr<GHashTable, HashUnref> attributes(const std::string& service, co
 
 std::expected<std::optional<std::string>, std::string> SecretServiceStore::read(const std::string& account) {
     GError* error = nullptr;
-    std::unique_ptr<SecretService, ObjectUnref> service(
+    platform::GObjectPtr<SecretService> service(
         secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
         return std::unexpected(take_message(error, "the Secret Service is not available"));
