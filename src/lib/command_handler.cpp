@@ -2,6 +2,7 @@
 
 #include "lib/badge.h"
 #include "lib/keychain_store.h"
+#include "lib/main_window.h"
 #include "platform/gobject_ptr.h"
 #include "platform/notification.h"
 #include "updates/updates.h"
@@ -49,7 +50,7 @@ class AppTargets final : public CommandTargets {
     }
 
     void set_badge(std::uint32_t count) override {
-        if (!app_.window("main"))
+        if (!main_window(app_))
             return;
         const platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
         set_launcher_badge(bus.get(), count);
