@@ -1,6 +1,7 @@
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { translate } from "../i18n";
 import { Button } from "./Button";
+import { useElementId } from "./useElementId";
 
 export interface ConfirmDialogProps {
   open?: boolean;
@@ -32,7 +33,7 @@ export function ConfirmDialog({
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
-  const titleId = `tw-dialog-${useId().replace(/[^A-Za-z0-9_-]/g, "")}`;
+  const titleId = useElementId("tw-dialog-");
   const dialog = useRef<HTMLDivElement>(null);
   const cancel = useRef(onCancel);
   cancel.current = onCancel;

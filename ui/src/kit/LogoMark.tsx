@@ -1,5 +1,5 @@
-import { useId } from "react";
 import owl from "./owl.json";
+import { useElementId } from "./useElementId";
 
 export interface LogoMarkProps {
   size?: number;
@@ -9,7 +9,7 @@ export interface LogoMarkProps {
 
 /** The product's mark: an owl face. */
 export function LogoMark({ size = 48, label = "Velmor", decorative = false }: LogoMarkProps) {
-  const gradientId = `tw-owl-face-${useId().replace(/[^A-Za-z0-9_-]/g, "")}`;
+  const gradientId = useElementId("tw-owl-face-");
   const naming = decorative ? { "aria-hidden": true } : { role: "img", "aria-label": label };
   const { colors } = owl;
   return (

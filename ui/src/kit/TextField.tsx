@@ -1,5 +1,6 @@
-import { useId, type InputHTMLAttributes, type ReactNode } from "react";
+import type { InputHTMLAttributes, ReactNode } from "react";
 import { cx } from "./cx";
+import { useElementId } from "./useElementId";
 
 type FieldElement = HTMLInputElement & HTMLTextAreaElement;
 
@@ -14,8 +15,8 @@ export interface TextFieldProps extends Omit<InputHTMLAttributes<FieldElement>, 
 }
 
 export function TextField({ label, hint, error, prefix, trailing, mono, multiline, id, className, ...input }: TextFieldProps) {
-  const ownId = useId();
-  const inputId = id ?? `tw-tf-${ownId.replace(/[^A-Za-z0-9_-]/g, "")}`;
+  const ownId = useElementId("tw-tf-");
+  const inputId = id ?? ownId;
   const hintId = `${inputId}-hint`;
   const note = error || hint;
   const fieldProps = {
