@@ -41,7 +41,10 @@ class Socket final : public Resource {
     std::expected<void, std::string> send(const Json& message) {
         if (soup_websocket_connection_get_state(connection_.get()) != SOUP_WEBSOCKET_STATE_OPEN)
             return std::unexpected(std::string("the socket is not open"));
-        const std::string type = message.value("type", "");
+        // Read without value(): a "type" that is not a string must be refused, not throw.
+        const auto found = message.find("type");
+        const std::string type =
+            found != message.end() && found->is_string() ? found->get<std::string>() : "";
         const Json& data = message.contains("data") ? message["data"] : Json();
         if (type == "Text" && data.is_string()) {
             soup_websocket_connection_send_text(connection_.get(), data.get<std::string>().c_str());

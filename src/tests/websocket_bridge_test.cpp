@@ -171,6 +171,24 @@ TEST_F(WebSocketBridgeTest, EveryEndingReachesThePageAsOneClose) {
     EXPECT_TRUE(echo.closed);
 }
 
+TEST_F(WebSocketBridgeTest, MalformedMessagesAreRefusedAndTheSocketStaysOpen) {
+    auto id = open();
+    next();
+    const Json refused[] = {
+        {{"type", 5}, {"data", "x"}},    {{"type", nullptr}}, {{"type", "Binary"}, {"data", "x"}},
+        {{"type", "Text"}, {"data", 7}}, {{"data", "x"}},
+    };
+    for (const auto& message : refused) {
+        SCOPED_TRACE(message.dump());
+        EXPECT_EQ(call("send", {{"id", id}, {"message", message}})->error,
+                  "expected a Text or Close message");
+    }
+    EXPECT_EQ(call("send", {{"id", id}, {"message", {{"type", "Close"}, {"data", {{"code", 1005}}}}}})->error,
+              "bad close code or reason");
+    EXPECT_FALSE(call("send", {{"id", id}, {"message", text("still open")}})->error);
+    EXPECT_EQ(next(), text("still open"));
+}
+
 TEST_F(WebSocketBridgeTest, TheServerSeesTheClientsCloseCodeAndReason) {
     auto id = open();
     next();
