@@ -3,10 +3,9 @@
 // a link starts on its start page; the scheme handler and the start-at-login entry are written where
 // the XDG rules put them.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { check, finish, probe, program } from "./harness.mjs";
+import { check, finish, probe, program, startProgram } from "./harness.mjs";
 
 const configHome = process.env.XDG_CONFIG_HOME;
 const dataHome = process.env.XDG_DATA_HOME;
@@ -35,31 +34,19 @@ function pageProbe(extra = "return null;") {
 // The program with a probe; reports collect as they come.
 class Running {
     constructor(args, probeScript) {
-        const dir = mkdtempSync(join(tmpdir(), "velmor-deep-link-"));
-        const scriptPath = join(dir, "probe.js");
-        writeFileSync(scriptPath, probeScript);
         this.reports = [];
-        this.output = "";
-        this.exit = new Promise((resolve) => {
-            this.child = spawn(program, args, {
-                env: { ...process.env, NO_AT_BRIDGE: "1", VELMOR_TEST_CONSOLE: "1", VELMOR_TEST_SCRIPT: scriptPath },
-                stdio: ["ignore", "pipe", "pipe"],
-            });
-            this.child.on("exit", (code, signal) => resolve({ code, signal }));
+        this.started = startProgram({
+            probeScript,
+            args,
+            env: { NO_AT_BRIDGE: "1" },
+            onReport: (report) => this.reports.push(report),
         });
-        let buffered = "";
-        this.child.stdout.on("data", (chunk) => {
-            this.output += chunk;
-            buffered += chunk;
-            let newline;
-            while ((newline = buffered.indexOf("\n")) >= 0) {
-                const line = buffered.slice(0, newline);
-                buffered = buffered.slice(newline + 1);
-                const at = line.indexOf("VELMOR-PROBE ");
-                if (at >= 0) this.reports.push(JSON.parse(line.slice(at + "VELMOR-PROBE ".length)));
-            }
-        });
-        this.child.stderr.on("data", (chunk) => (this.output += chunk));
+        this.child = this.started.child;
+        this.exit = new Promise((resolve) => this.child.on("exit", (code, signal) => resolve({ code, signal })));
+    }
+
+    get output() {
+        return this.started.output;
     }
 
     async waitFor(predicate, what, timeoutMs = 30000) {

@@ -14,9 +14,11 @@ if (!program) throw new Error("VELMOR_PROGRAM is not set: run this through ctest
 // window; the shell prints "VELMOR-PROBE {url, value}" (or {url, error}) with what it returns.
 export const probe = (body) => body;
 
-// Runs the program with the probe until `until(report)` is true for a report; resolves with the
-// reports seen and stops the program. Rejects after `timeoutMs`.
-export function runProgram({ probeScript, args = [], until = () => true, timeoutMs = 60000, env = {} }) {
+const REPORT_PREFIX = "VELMOR-PROBE ";
+
+// Starts the program with the probe and hands every report it prints to `onReport`; `output` of
+// the result gathers all it writes.
+export function startProgram({ probeScript, args = [], env = {}, onReport = () => {} }) {
     const dir = mkdtempSync(join(tmpdir(), "velmor-probe-"));
     const scriptPath = join(dir, "probe.js");
     writeFileSync(scriptPath, probeScript);
@@ -24,37 +26,50 @@ export function runProgram({ probeScript, args = [], until = () => true, timeout
         env: { ...process.env, VELMOR_TEST_CONSOLE: "1", VELMOR_TEST_SCRIPT: scriptPath, ...env },
         stdio: ["ignore", "pipe", "pipe"],
     });
+    const started = { child, output: "" };
+    let buffered = "";
+    child.stdout.on("data", (chunk) => {
+        buffered += chunk;
+        started.output += chunk;
+        let newline;
+        while ((newline = buffered.indexOf("\n")) >= 0) {
+            const line = buffered.slice(0, newline);
+            buffered = buffered.slice(newline + 1);
+            const at = line.indexOf(REPORT_PREFIX);
+            if (at >= 0) onReport(JSON.parse(line.slice(at + REPORT_PREFIX.length)));
+        }
+    });
+    child.stderr.on("data", (chunk) => (started.output += chunk));
+    return started;
+}
+
+// Runs the program with the probe until `until(report)` is true for a report; resolves with the
+// reports seen and stops the program. Rejects after `timeoutMs`.
+export function runProgram({ probeScript, args = [], until = () => true, timeoutMs = 60000, env = {} }) {
     const reports = [];
-    let output = "";
     return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => {
-            child.kill("SIGKILL");
-            reject(new Error(`no matching report within ${timeoutMs} ms; output:\n${output}`));
-        }, timeoutMs);
-        let buffered = "";
-        child.stdout.on("data", (chunk) => {
-            buffered += chunk;
-            output += chunk;
-            let newline;
-            while ((newline = buffered.indexOf("\n")) >= 0) {
-                const line = buffered.slice(0, newline);
-                buffered = buffered.slice(newline + 1);
-                const at = line.indexOf("VELMOR-PROBE ");
-                if (at < 0) continue;
-                const report = JSON.parse(line.slice(at + "VELMOR-PROBE ".length));
+        const started = startProgram({
+            probeScript,
+            args,
+            env,
+            onReport: (report) => {
                 reports.push(report);
                 if (until(report)) {
                     clearTimeout(timer);
                     child.removeAllListeners("exit");
-                    child.once("exit", (code, signal) => resolve({ reports, report, code, signal, output }));
+                    child.once("exit", (code, signal) => resolve({ reports, report, code, signal, output: started.output }));
                     child.kill("SIGTERM");
                 }
-            }
+            },
         });
-        child.stderr.on("data", (chunk) => (output += chunk));
+        const { child } = started;
+        const timer = setTimeout(() => {
+            child.kill("SIGKILL");
+            reject(new Error(`no matching report within ${timeoutMs} ms; output:\n${started.output}`));
+        }, timeoutMs);
         child.on("exit", (code, signal) => {
             clearTimeout(timer);
-            reject(new Error(`the program ended (${signal ?? code}) before a matching report; output:\n${output}`));
+            reject(new Error(`the program ended (${signal ?? code}) before a matching report; output:\n${started.output}`));
         });
         child.on("error", (error) => {
             clearTimeout(timer);
