@@ -16,7 +16,6 @@
 #include "platform/websocket_bridge.h"
 #include "updates/updates.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -28,22 +27,17 @@ namespace {
 
 constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
 
-// A panic: the message on standard error, then abort (no unwinding).
+// A panic with the exception's message, or "panic" (no unwinding).
 [[noreturn]] void on_terminate() {
-    const char* message = "panic";
-    std::string text;
     if (auto current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& error) {
-            text = error.what();
-            message = text.c_str();
+            platform::panic(error.what());
         } catch (...) {
         }
     }
-    std::fprintf(stderr, "%s\n", message);
-    std::fflush(stderr);
-    std::abort();
+    platform::panic("panic");
 }
 
 // Builds the run context on a thread with an 8 MiB stack while the caller waits.
