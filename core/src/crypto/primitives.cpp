@@ -6,22 +6,6 @@
 #include <sodium/crypto_sign_ed25519.h>
 
 namespace tw::crypto {
-namespace {
-
-bool all_zero(ByteView bytes) {
-    std::uint8_t any = 0;
-    for (std::uint8_t byte : bytes)
-        any |= byte;
-    return any == 0;
-}
-
-void wipe_array(std::span<std::uint8_t> secret) {
-    volatile std::uint8_t* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        bytes[i] = 0;
-}
-
-} // namespace
 
 Bytes sha256(ByteView data) {
     br_sha256_context context;
@@ -64,7 +48,7 @@ Result<Bytes> hkdf_expand(ByteView prk, ByteView info, std::size_t length) {
     context.chunk_num = 0;
     Bytes okm(length);
     br_hkdf_produce(&context, info.data(), info.size(), okm.data(), okm.size());
-    wipe_array(context.buf);
+    wipe(context.buf);
     return okm;
 }
 
@@ -120,7 +104,7 @@ Result<Bytes> x25519(ByteView private_key, ByteView public_key) {
     if (!br_ec_c25519_m31.mul(shared.data(), shared.size(), private_key.data(), private_key.size(),
                               BR_EC_curve25519))
         return fail("X25519 failed");
-    if (all_zero(shared))
+    if (all_zero_constant_time(shared))
         return fail("X25519 produced the all-zero shared secret");
     return shared;
 }
@@ -141,7 +125,7 @@ Result<Bytes> ed25519_public_key(ByteView seed) {
     std::array<std::uint8_t, crypto_sign_ed25519_SECRETKEYBYTES> secret_key;
     Bytes public_key(kEd25519PublicSize);
     crypto_sign_ed25519_seed_keypair(public_key.data(), secret_key.data(), seed.data());
-    wipe_array(secret_key);
+    wipe(secret_key);
     return public_key;
 }
 
@@ -157,7 +141,7 @@ Result<Bytes> ed25519_sign(ByteView seed, ByteView public_key, ByteView message)
     Bytes signature(kEd25519SignatureSize);
     crypto_sign_ed25519_detached(signature.data(), nullptr, message.data(), message.size(),
                                  secret_key.data());
-    wipe_array(secret_key);
+    wipe(secret_key);
     return signature;
 }
 

@@ -10,9 +10,7 @@ void randombytes_buf(void* const buf, const std::size_t size) {
 }
 
 void sodium_memzero(void* const pnt, const std::size_t len) {
-    volatile auto* bytes = static_cast<volatile std::uint8_t*>(pnt);
-    for (std::size_t i = 0; i < len; ++i)
-        bytes[i] = 0;
+    tw::wipe(std::span<std::uint8_t>(static_cast<std::uint8_t*>(pnt), len));
 }
 
 // 0 when equal, -1 otherwise, in time independent of the contents.
@@ -24,9 +22,6 @@ int sodium_memcmp(const void* const b1, const void* const b2, std::size_t len) {
 
 // 1 when all bytes are zero, in time independent of the contents.
 int sodium_is_zero(const unsigned char* n, const std::size_t nlen) {
-    unsigned char any = 0;
-    for (std::size_t i = 0; i < nlen; ++i)
-        any |= n[i];
-    return any == 0;
+    return tw::all_zero_constant_time({n, nlen});
 }
 }

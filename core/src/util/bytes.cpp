@@ -13,12 +13,23 @@ bool equal_constant_time(ByteView a, ByteView b) {
     return difference == 0;
 }
 
+bool all_zero_constant_time(ByteView bytes) {
+    std::uint8_t any = 0;
+    for (std::uint8_t byte : bytes)
+        any |= byte;
+    return any == 0;
+}
+
+void wipe(std::span<std::uint8_t> secret) {
+    if (secret.empty())
+        return;
+    std::memset(secret.data(), 0, secret.size());
+    // The barrier makes the zeroed memory observable, so the store is not dropped as dead.
+    asm volatile("" : : "r"(secret.data()) : "memory");
+}
+
 void wipe(Bytes& secret) {
-    if (!secret.empty()) {
-        std::memset(secret.data(), 0, secret.size());
-        // The barrier makes the zeroed memory observable, so the store is not dropped as dead.
-        asm volatile("" : : "r"(secret.data()) : "memory");
-    }
+    wipe(std::span<std::uint8_t>(secret));
     secret.clear();
 }
 

@@ -24,8 +24,12 @@ inline Bytes concat(std::initializer_list<ByteView> parts) {
 
 // Compares in time independent of the contents (for MACs and tags).
 bool equal_constant_time(ByteView a, ByteView b);
+// Whether every byte is zero, in time independent of the contents.
+bool all_zero_constant_time(ByteView bytes);
 
-// Overwrites a secret before its memory is released.
+// Overwrites a secret in place; the stores are kept even when the memory is not read again.
+void wipe(std::span<std::uint8_t> secret);
+// Overwrites a secret before its memory is released, and empties it.
 void wipe(Bytes& secret);
 
 } // namespace tw
