@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #define TW_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -24,22 +25,23 @@ Address new_cell(Result<device::Device> made) {
     return result_handle(static_cast<Address>(reinterpret_cast<std::uintptr_t>(cell)));
 }
 
-// Runs `call` on the cell's device under a shared borrow.
-template <class F> Address shared_call(Address handle, F&& call) {
+// Runs `call` on the cell's device under the given borrow.
+template <class F> Address borrowed_call(Address handle, Borrow borrow, F&& call) {
     DeviceCell& cell = *cell_at(handle);
-    BorrowGuard guard(cell, Borrow::shared);
+    BorrowGuard guard(cell, borrow);
     if (!guard.granted())
         return result_error(kInUse);
     return call(cell.device);
 }
 
-// Runs `call` on the cell's device with the object to itself.
+// Calls that may overlap each other.
+template <class F> Address shared_call(Address handle, F&& call) {
+    return borrowed_call(handle, Borrow::shared, std::forward<F>(call));
+}
+
+// Calls that need the object to themselves.
 template <class F> Address exclusive_call(Address handle, F&& call) {
-    DeviceCell& cell = *cell_at(handle);
-    BorrowGuard guard(cell, Borrow::exclusive);
-    if (!guard.granted())
-        return result_error(kInUse);
-    return call(cell.device);
+    return borrowed_call(handle, Borrow::exclusive, std::forward<F>(call));
 }
 
 Address bytes_or_error(const Result<Bytes>& made) {
@@ -141,16 +143,12 @@ TW_EXPORT(device_credential) Address device_credential(Address handle) {
 
 TW_EXPORT(device_keyPackages) Address device_keyPackages(Address handle, std::int32_t count) {
     return shared_call(handle, [count](device::Device& d) {
-        auto packages = d.key_packages(static_cast<std::uint32_t>(count));
-        return packages ? result_list(*packages) : result_error(packages.error().message);
+        return list_or_error(d.key_packages(static_cast<std::uint32_t>(count)));
     });
 }
 
 TW_EXPORT(device_lastResortKeyPackage) Address device_lastResortKeyPackage(Address handle) {
-    return shared_call(handle, [](device::Device& d) {
-        auto package = d.last_resort_key_package();
-        return package ? result_bytes(*package) : result_error(package.error().message);
-    });
+    return shared_call(handle, [](device::Device& d) { return bytes_or_error(d.last_resort_key_package()); });
 }
 
 TW_EXPORT(device_createGroup)
