@@ -99,5 +99,21 @@ TEST(RatchetTree, AddFillsBlanksThenGrowsAndRemoveTruncates) {
     EXPECT_EQ(tree.encode(), RatchetTree(leaf).encode());
 }
 
+TEST(RatchetTree, LeafAndParentOutsideTheTreeAreNull) {
+    const auto vectors = test::load_vectors("tree-operations.json");
+    auto source = RatchetTree::decode(hex_field(vectors.at(0), "tree_before"));
+    ASSERT_TRUE(source);
+    RatchetTree tree(*source->leaf(source->occupied_leaves().front()));
+    tree.add_leaf(*tree.leaf(0));
+    ASSERT_NE(tree.leaf(0), nullptr);
+    ASSERT_NE(tree.leaf(1), nullptr);
+    // Indices whose node index wraps onto an occupied leaf must not alias it.
+    for (std::uint32_t index : {2u, 0x80000000u, 0x80000001u, 0xffffffffu}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(tree.leaf(index), nullptr);
+        EXPECT_EQ(tree.parent(index), nullptr);
+    }
+}
+
 } // namespace
 } // namespace tw::mls

@@ -47,7 +47,7 @@ Result<void> check_joined_tree(const RatchetTree& tree, const GroupInfo& info) {
         return fail("ratchet tree does not match the group");
     TW_CHECK(validate_tree(tree, info.group_context.group_id));
     const LeafNode* signer = tree.leaf(info.signer);
-    if (info.signer >= tree.leaf_count() || signer == nullptr)
+    if (signer == nullptr)
         return fail("group info signer is not a member");
     if (!verify_group_info(info, signer->signature_key))
         return fail("group info signature does not verify");
@@ -246,8 +246,7 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
     // Every member applies removes before adds, each in the commit's order, so the commit lists them so.
     for (const StoredProposal& stored : proposals_) {
         const auto* remove = std::get_if<RemoveProposal>(&stored.proposal);
-        if (remove == nullptr || remove->removed == own_leaf() || remove->removed >= tree.leaf_count() ||
-            tree.leaf(remove->removed) == nullptr)
+        if (remove == nullptr || remove->removed == own_leaf() || tree.leaf(remove->removed) == nullptr)
             continue;
         tree.remove_leaf(remove->removed);
         commit.proposals.emplace_back(ProposalRef{stored.ref});
@@ -333,7 +332,7 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
 }
 
 Result<const LeafNode*> Group::member_leaf(std::uint32_t leaf_index) const {
-    const LeafNode* leaf = leaf_index < tree_.leaf_count() ? tree_.leaf(leaf_index) : nullptr;
+    const LeafNode* leaf = tree_.leaf(leaf_index);
     if (leaf == nullptr)
         return fail("no member at this leaf");
     return leaf;
@@ -423,7 +422,7 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
         switch (proposal_type(*proposal)) {
         case ProposalType::remove: {
             std::uint32_t leaf = std::get<RemoveProposal>(*proposal).removed;
-            if (leaf >= tree_.leaf_count() || tree_.leaf(leaf) == nullptr)
+            if (tree_.leaf(leaf) == nullptr)
                 return fail("remove of a leaf that is not a member");
             if (std::find(removed.begin(), removed.end(), leaf) != removed.end())
                 return fail("leaf removed twice");
@@ -632,8 +631,7 @@ Result<Group> Group::read(codec::Reader& in, SenderRatchetConfig config) {
     if (removed > 1)
         return fail("group state damaged");
     group.removed_ = removed == 1;
-    if (!group.removed_ && (group.keys_.leaf_index() >= group.tree_.leaf_count() ||
-                            group.tree_.leaf(group.keys_.leaf_index()) == nullptr))
+    if (!group.removed_ && group.tree_.leaf(group.keys_.leaf_index()) == nullptr)
         return fail("group state damaged");
     return group;
 }

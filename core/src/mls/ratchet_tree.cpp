@@ -65,10 +65,11 @@ std::uint32_t RatchetTree::root() const {
 }
 
 const LeafNode* RatchetTree::leaf(std::uint32_t leaf_index) const {
-    std::uint32_t index = tree_math::leaf_to_node(leaf_index);
-    if (index >= nodes_.size() || !nodes_[index])
+    // Checked before doubling: 2 * leaf_index wraps for indices of 2^31 and above.
+    if (leaf_index >= leaf_count())
         return nullptr;
-    return std::get_if<LeafNode>(&*nodes_[index]);
+    const std::optional<Node>& node = nodes_[tree_math::leaf_to_node(leaf_index)];
+    return node ? std::get_if<LeafNode>(&*node) : nullptr;
 }
 
 const ParentNode* RatchetTree::parent(std::uint32_t node_index) const {

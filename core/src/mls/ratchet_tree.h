@@ -33,6 +33,7 @@ class RatchetTree {
 
     const std::optional<Node>& node(std::uint32_t index) const { return nodes_[index]; }
     bool is_blank(std::uint32_t index) const { return !nodes_[index].has_value(); }
+    // The leaf or parent at an index, or null when the node is blank or outside the tree.
     const LeafNode* leaf(std::uint32_t leaf_index) const;
     const ParentNode* parent(std::uint32_t node_index) const;
 
