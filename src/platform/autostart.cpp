@@ -2,23 +2,19 @@
 
 #include "platform/app.h"
 #include "platform/desktop_entry.h"
+#include "platform/gobject_ptr.h"
 
 #include <filesystem>
 #include <glib.h>
-#include <memory>
 #include <system_error>
 
 namespace velmor::platform {
 namespace {
 
-struct KeyFileFree {
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-
 // Whether the desktop starts the entry at login: it reads as a desktop entry and is not switched
 // off, as session settings do by writing "Hidden=true" or "X-GNOME-Autostart-enabled=false".
 bool starts_at_login(const std::string& path) {
-    std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+    GKeyFilePtr file(g_key_file_new());
     if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
         return false;
     }

@@ -3,21 +3,14 @@
 #include "platform/app.h"
 #include "platform/deep_link_url.h"
 #include "platform/desktop_entry.h"
+#include "platform/gobject_ptr.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <glib.h>
-#include <memory>
 
 namespace velmor::platform {
 namespace {
-
-struct KeyFileFree {
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 std::string in_dir(const char* dir, std::string_view name) {
     return (std::filesystem::path(dir) / name).string();
@@ -40,13 +33,13 @@ std::optional<std::string> launch_link(const std::vector<std::string>& args,
 std::expected<void, std::string> set_default_scheme_handlers(const std::string& mimeapps_path,
                                                              const std::vector<std::string>& schemes,
                                                              std::string_view entry_name) {
-    std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+    GKeyFilePtr file(g_key_file_new());
     GError* read_error = nullptr;
     if (!g_key_file_load_from_file(file.get(), mimeapps_path.c_str(), G_KEY_FILE_KEEP_COMMENTS,
                                    &read_error)) {
         // Only a missing file starts empty: saving over a file that did not load would lose the
         // user's other defaults.
-        std::unique_ptr<GError, ErrorFree> error(read_error);
+        GErrorPtr error(read_error);
         if (!g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
             return std::unexpected("cannot read " + mimeapps_path + ": " + error->message);
         }
@@ -63,8 +56,7 @@ std::expected<void, std::string> set_default_scheme_handlers(const std::string& 
     }
     GError* raw = nullptr;
     if (!g_key_file_save_to_file(file.get(), mimeapps_path.c_str(), &raw)) {
-        std::unique_ptr<GError, ErrorFree> error(raw);
-        return std::unexpected(std::string(error->message));
+        return std::unexpected(take_error_text(raw));
     }
     return {};
 }

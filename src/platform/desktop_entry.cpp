@@ -1,8 +1,9 @@
 #include "platform/desktop_entry.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <filesystem>
 #include <glib.h>
-#include <memory>
 #include <system_error>
 
 namespace velmor::platform {
@@ -10,13 +11,6 @@ namespace {
 
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";
-
-struct KeyFileFree {
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 } // namespace
 
@@ -64,7 +58,7 @@ std::string exec_line(std::string_view program, const std::vector<std::string>& 
 
 std::expected<void, std::string> write_desktop_entry(const std::string& path,
                                                      const std::map<std::string, std::string>& keys) {
-    std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+    GKeyFilePtr file(g_key_file_new());
     const auto flags = static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
     (void)g_key_file_load_from_file(file.get(), path.c_str(), flags, nullptr);
     for (const auto& [key, value] : keys) {
@@ -77,8 +71,7 @@ std::expected<void, std::string> write_desktop_entry(const std::string& path,
     }
     GError* raw = nullptr;
     if (!g_key_file_save_to_file(file.get(), path.c_str(), &raw)) {
-        std::unique_ptr<GError, ErrorFree> error(raw);
-        return std::unexpected(std::string(error->message));
+        return std::unexpected(take_error_text(raw));
     }
     return {};
 }

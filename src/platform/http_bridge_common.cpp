@@ -13,14 +13,6 @@ gboolean accept_from_extra_ca(SoupMessage* message, GTlsCertificate* certificate
 
 } // namespace
 
-std::string take_error_text(GError* error) {
-    if (!error)
-        return "unknown error";
-    std::string text = error->message;
-    g_error_free(error);
-    return text;
-}
-
 bool is_http_token(const std::string& text) {
     static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
     if (text.empty())

@@ -15,9 +15,6 @@
 
 namespace velmor::platform {
 
-// Takes a GError's message and frees it.
-std::string take_error_text(GError* error);
-
 using GUriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
 
 // Parses a URL the page wants a bridge to reach and admits it only when it has no user-info and

@@ -1,8 +1,7 @@
 #include "notification.h"
 
 #include "app.h"
-
-#include <memory>
+#include "gobject_ptr.h"
 
 namespace velmor::platform {
 namespace {
@@ -11,29 +10,15 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr int kCallTimeoutMs = 10000;
 
-struct ObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
-};
-struct VariantUnref {
-    void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-
-std::string take_message(GError* error) {
-    std::string text = error->message;
-    g_error_free(error);
-    return text;
-}
-
 // Whether the service interprets markup in bodies; asked on every call, as the service may change.
 std::expected<bool, std::string> renders_markup(GDBusConnection* bus) {
     GError* error = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(bus, kService, kPath, kService, "GetCapabilities", nullptr,
-                                                 G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
-                                                 kCallTimeoutMs, nullptr, &error));
+    GVariantPtr reply(g_dbus_connection_call_sync(bus, kService, kPath, kService, "GetCapabilities", nullptr,
+                                                  G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
+                                                  kCallTimeoutMs, nullptr, &error));
     if (!reply)
-        return std::unexpected(take_message(error));
-    VariantPtr caps(g_variant_get_child_value(reply.get(), 0));
+        return std::unexpected(take_error_text(error));
+    GVariantPtr caps(g_variant_get_child_value(reply.get(), 0));
     gsize n = 0;
     const gchar** names = g_variant_get_strv(caps.get(), &n);
     bool markup = false;
@@ -53,12 +38,12 @@ std::expected<void, std::string> NotificationPlugin::initialize(App& app) {
 std::expected<void, std::string> NotificationPlugin::show(const std::string& title,
                                                           const std::optional<std::string>& body,
                                                           GDBusConnection* bus) const {
-    std::unique_ptr<GDBusConnection, ObjectUnref> session;
+    GObjectPtr<GDBusConnection> session;
     if (!bus) {
         GError* error = nullptr;
         session.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
         if (!session)
-            return std::unexpected(take_message(error));
+            return std::unexpected(take_error_text(error));
         bus = session.get();
     }
     std::string body_text;
@@ -79,13 +64,13 @@ std::expected<void, std::string> NotificationPlugin::show(const std::string& tit
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     GError* error = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(
+    GVariantPtr reply(g_dbus_connection_call_sync(
         bus, kService, kPath, kService, "Notify",
         g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0u, "", title.c_str(), body_text.c_str(),
                       &actions, &hints, -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
     if (!reply)
-        return std::unexpected(take_message(error));
+        return std::unexpected(take_error_text(error));
     return {};
 }
 

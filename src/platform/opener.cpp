@@ -1,9 +1,10 @@
 #include "platform/opener.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <algorithm>
 #include <cctype>
 #include <gio/gio.h>
-#include <memory>
 
 namespace velmor::platform {
 namespace {
@@ -50,10 +51,6 @@ bool asks_for_attachment(std::string_view field) {
                                  : decoded.substr(first, decoded.find_last_not_of(" \t") - first + 1);
     return name == "attach" || name == "attachment" || name == "attachments";
 }
-
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 // Follows a link click the way a browser would open it in a new window, and gives such links to
 // the system opener; the page's own handlers run first and may keep the click.
@@ -136,7 +133,7 @@ std::expected<void, std::string> OpenerPlugin::open_url(const std::string& url) 
     const std::string target = without_mailto_attachments(url);
     GError* raw_error = nullptr;
     if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &raw_error)) {
-        std::unique_ptr<GError, ErrorFree> error(raw_error);
+        const GErrorPtr error(raw_error);
         return std::unexpected(error ? std::string(error->message) : std::string("failed to open the URL"));
     }
     return {};

@@ -5,19 +5,10 @@
 
 #include <cstdio>
 #include <gio/gio.h>
-#include <memory>
 #include <unistd.h>
 
 namespace velmor::platform {
 namespace {
-
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct VariantUnref {
-    void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 GVariant* byte_strings(const std::vector<std::string>& texts) {
     GVariantBuilder builder;
@@ -43,13 +34,12 @@ std::expected<void, std::string> forward_to_primary(GApplication* application,
     g_variant_builder_add(&platform_data, "{sv}", "cwd", g_variant_new_bytestring(cwd.get()));
     const std::string reply_path = std::string(object_path) + "/CommandLine/0";
     GError* raw = nullptr;
-    std::unique_ptr<GVariant, VariantUnref> result(g_dbus_connection_call_sync(
+    GVariantPtr result(g_dbus_connection_call_sync(
         connection, g_application_get_application_id(application), object_path, "org.gtk.Application",
         "CommandLine", g_variant_new("(o@aaya{sv})", reply_path.c_str(), byte_strings(args), &platform_data),
         G_VARIANT_TYPE("(i)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
     if (!result) {
-        ErrorPtr error(raw);
-        return std::unexpected(std::string(error->message));
+        return std::unexpected(take_error_text(raw));
     }
     return {};
 }
@@ -69,7 +59,7 @@ std::expected<void, std::string> SingleInstancePlugin::initialize(App& app) {
     GError* raw = nullptr;
     if (!g_application_register(application_.get(), nullptr, &raw)) {
         // Without a session bus there is no other instance to find: run as the only one.
-        ErrorPtr error(raw);
+        g_error_free(raw);
         return {};
     }
     if (!g_application_get_is_remote(application_.get())) {

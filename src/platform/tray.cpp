@@ -105,9 +105,7 @@ class IconDirectory {
         }
         g_free(png);
         if (!saved) {
-            std::string text = "cannot write the tray icon: " + std::string(error->message);
-            g_error_free(error);
-            return std::unexpected(text);
+            return std::unexpected("cannot write the tray icon: " + take_error_text(error));
         }
         return {};
     }

@@ -7,14 +7,7 @@ namespace velmor::platform {
 
 namespace {
 
-struct JscValueUnref {
-    void operator()(JSCValue* value) const {
-        if (value != nullptr) {
-            g_object_unref(value);
-        }
-    }
-};
-using JscValuePtr = std::unique_ptr<JSCValue, JscValueUnref>;
+using JscValuePtr = GObjectPtr<JSCValue>;
 
 std::string string_property(JSCValue* object, const char* name) {
     JscValuePtr value(jsc_value_object_get_property(object, name));
