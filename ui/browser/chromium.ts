@@ -1,12 +1,11 @@
 // Starts Debian's Chromium through playwright-core with a fresh profile.
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
-import { existsSync } from "node:fs";
 import { chromium, type BrowserContext } from "playwright-core";
 
+// Headless comes from the launch option below, which passes --headless itself.
 const FLAGS = [
-  "--headless",
   "--disable-gpu",
   "--disable-quic",
   "--no-first-run",
