@@ -198,10 +198,7 @@ export class FakeShell {
     const current = this.documents.get(page);
     for (const [id, listener] of this.listeners) {
       if (listener.page !== page || listener.event !== event || listener.document !== current) continue;
-      await page.evaluate(
-        ({ handler, message }) => (window as unknown as DeliveringWindow).__SHELL__._deliver(handler, JSON.parse(message)),
-        { handler: listener.handler, message: JSON.stringify({ event, id, payload }) },
-      );
+      await this.post(page, listener.handler, { event, id, payload });
     }
   }
 
@@ -252,13 +249,17 @@ export class FakeShell {
     }
   }
 
+  /** Hands a payload to a page callback, as the shell's `_deliver` does. */
+  private post(page: Page, callback: number, payload: Json): Promise<void> {
+    return page.evaluate(
+      ({ handler, message }) => (window as unknown as DeliveringWindow).__SHELL__._deliver(handler, JSON.parse(message)),
+      { handler: callback, message: JSON.stringify(payload) },
+    );
+  }
+
+  /** Like `post`, without waiting; a page that has gone meanwhile drops it. */
   private deliver(page: Page, callback: number, payload: Json): void {
-    void page
-      .evaluate(
-        ({ handler, message }) => (window as unknown as DeliveringWindow).__SHELL__._deliver(handler, JSON.parse(message)),
-        { handler: callback, message: JSON.stringify(payload) },
-      )
-      .catch(() => {});
+    this.post(page, callback, payload).catch(() => {});
   }
 
   private socketConnect(args: Args, page: Page): Promise<number> {
