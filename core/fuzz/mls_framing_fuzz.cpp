@@ -4,17 +4,11 @@
 #include "crypto/primitives.h"
 #include "mls/mls_message.h"
 #include "mls/secret_tree.h"
-
-#include <cstdlib>
+#include "round_trip.h"
 
 using namespace tw;
 
 namespace {
-
-void check_round_trip(bool decoded, ByteView encoded, ByteView input) {
-    if (decoded && !std::equal(encoded.begin(), encoded.end(), input.begin(), input.end()))
-        std::abort();
-}
 
 // A PrivateMessage from leaf 0 whose ciphertext seals `plaintext` as it stands.
 mls::PrivateMessage seal_as_content(mls::ContentType type, ByteView plaintext, ByteView encryption_secret,
@@ -51,23 +45,18 @@ mls::PrivateMessage seal_as_content(mls::ContentType type, ByteView plaintext, B
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ByteView input(data, size);
 
-    auto message = mls::decode_mls_message(input);
-    check_round_trip(message.has_value(), message ? mls::encode_mls_message(*message) : Bytes{}, input);
-
-    auto content = codec::decode_all<mls::AuthenticatedContent>(input, mls::read_authenticated_content);
-    codec::Writer content_out;
-    if (content)
-        mls::write_authenticated_content(content_out, *content);
-    check_round_trip(content.has_value(), content_out.bytes(), input);
+    fuzz::round_trip(input, mls::decode_mls_message, mls::encode_mls_message);
+    fuzz::round_trip_codec<mls::AuthenticatedContent>(input, mls::read_authenticated_content,
+                                                      mls::write_authenticated_content);
 
     auto tree = codec::decode_all<mls::SecretTree>(
         input, [](codec::Reader& in) { return mls::SecretTree::read(in); });
-    codec::Writer tree_out;
     if (tree) {
+        codec::Writer tree_out;
         tree->write(tree_out);
+        fuzz::require_same(tree_out.bytes(), input);
         (void)tree->key_for(0, mls::RatchetType::application, 3);
     }
-    check_round_trip(tree.has_value(), tree_out.bytes(), input);
 
     if (input.empty())
         return 0;

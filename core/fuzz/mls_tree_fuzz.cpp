@@ -4,31 +4,16 @@
 #include "mls/ratchet_tree.h"
 #include "mls/tree_hash.h"
 #include "mls/tree_validation.h"
-
-#include <cstdlib>
+#include "round_trip.h"
 
 using namespace tw;
 
-namespace {
-
-template <class T, class Decode, class Encode>
-void round_trip(ByteView input, Decode&& decode, Encode&& encode) {
-    auto value = decode(input);
-    if (!value)
-        return;
-    if (encode(*value) != Bytes(input.begin(), input.end()))
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ByteView input(data, size);
-    round_trip<mls::Proposal>(input, mls::decode_proposal, mls::encode_proposal);
-    round_trip<mls::Commit>(input, mls::decode_commit, mls::encode_commit);
+    fuzz::round_trip(input, mls::decode_proposal, mls::encode_proposal);
+    fuzz::round_trip(input, mls::decode_commit, mls::encode_commit);
     if (auto tree = mls::RatchetTree::decode(input)) {
-        if (tree->encode() != Bytes(input.begin(), input.end()))
-            std::abort();
+        fuzz::require_same(tree->encode(), input);
         (void)mls::root_tree_hash(*tree);
         (void)mls::validate_tree(*tree, input);
         for (std::uint32_t leaf = 0; leaf < tree->leaf_count(); ++leaf)
