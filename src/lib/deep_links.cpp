@@ -84,11 +84,6 @@ void on_second_instance(platform::App& app, const std::vector<std::string>& args
     (void)cwd;
     if (auto* deep_link = app.plugin_as<platform::DeepLinkPlugin>("deep-link")) {
         deep_link->take_launch_arguments(app, args);
-        // A link that is the only argument comes back as the plug-in's new-url event, whose
-        // listener opens it: opening it here as well would navigate to it twice.
-        if (platform::launch_link(args, app.context().deep_link_schemes)) {
-            return;
-        }
     }
     if (auto link = first_deep_link_argument(args)) {
         handle_deep_link(app, *platform::parse_absolute_url(*link));

@@ -38,9 +38,7 @@ std::optional<std::string> first_event_link(const platform::Json& payload);
 
 void handle_deep_link(platform::App& app, const platform::RawUrl& link);
 
-// The single-instance plug-in's callback for a later launch: hands the arguments to the deep-link
-// plug-in, then opens the first link among them unless the plug-in's event brings it. Its working
-// directory is not used.
+// The single-instance plug-in's callback for a later launch; its working directory is not used.
 void on_second_instance(platform::App& app, const std::vector<std::string>& args, const std::string& cwd);
 
 // The shell's listener of "deep-link://new-url".
