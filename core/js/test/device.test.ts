@@ -2,43 +2,18 @@ import { execFileSync } from "node:child_process";
 
 import { beforeAll, describe, expect, it } from "vitest";
 
-import {
-  bindCore,
-  CORE_IMPORTS,
-  createImports,
-  Device,
-  FREED_OBJECT,
-  pageEnvironment,
-  STILL_IN_USE,
-  type CoreEnvironment,
-  type CoreExports,
-} from "../src/index";
-import { moduleBytes, moduleFile } from "./module";
+import { bindCore, CORE_IMPORTS, Device, FREED_OBJECT, STILL_IN_USE } from "../src/index";
+import { instantiateModule, moduleBytes, moduleFile, reentry } from "./module";
+import { savedEntries } from "./saved-state";
 
 const DAMAGED = "saved state is damaged or from an unknown version";
 
-// The page environment, with a hook the borrow tests use to re-enter the binding from inside a
-// call (the module calls out for random bytes).
-let duringRandom: (() => void) | null = null;
-const environment: CoreEnvironment = {
-  randomBytes(target) {
-    const hook = duringRandom;
-    duringRandom = null;
-    hook?.();
-    pageEnvironment.randomBytes(target);
-  },
-  nowMs: () => pageEnvironment.nowMs(),
-};
 let releases = 0;
 let compiled: WebAssembly.Module;
 
 beforeAll(async () => {
   compiled = await WebAssembly.compile(moduleBytes());
-  let memory: WebAssembly.Memory | null = null;
-  const instance = await WebAssembly.instantiate(compiled, createImports(environment, () => memory!));
-  const exports = instance.exports as unknown as CoreExports;
-  memory = exports.memory;
-  exports._initialize();
+  const exports = await instantiateModule(compiled);
   // Counts releases, so that finalisation can be observed.
   bindCore({
     ...exports,
@@ -58,26 +33,6 @@ function stateOf(identity: Uint8Array, publicKey: Uint8Array, entries: [Uint8Arr
   out.push(...u32(entries.length));
   for (const [key, value] of entries) out.push(...u32(key.length), ...key, ...u32(value.length), ...value);
   return Uint8Array.from(out);
-}
-
-// The entries of a state, from after the public key.
-function entriesOf(state: Uint8Array): [Uint8Array, Uint8Array][] {
-  const view = new DataView(state.buffer, state.byteOffset, state.byteLength);
-  let at = 1;
-  at += 4 + view.getUint32(at);
-  at += 4 + view.getUint32(at);
-  const count = view.getUint32(at);
-  at += 4;
-  const entries: [Uint8Array, Uint8Array][] = [];
-  for (let i = 0; i < count; i++) {
-    const keyLength = view.getUint32(at);
-    const key = state.slice(at + 4, at + 4 + keyLength);
-    at += 4 + keyLength;
-    const valueLength = view.getUint32(at);
-    entries.push([key, state.slice(at + 4, at + 4 + valueLength)]);
-    at += 4 + valueLength;
-  }
-  return entries;
 }
 
 function using<T>(device: Device, body: (device: Device) => T): T {
@@ -169,7 +124,7 @@ describe("saved state", () => {
       const key = device.signatureKey();
       const head = Uint8Array.from([1, ...u32(4), ...text("dave"), 0, 0, 0, 32, ...key]);
       expect(hex(state.slice(0, head.length))).toBe(hex(head));
-      const keys = entriesOf(state).map(([k]) => Buffer.from(k));
+      const keys = savedEntries(state).map(([k]) => Buffer.from(k));
       expect(keys.length).toBeGreaterThanOrEqual(1);
       expect([...keys].sort(Buffer.compare)).toEqual(keys);
     });
@@ -179,7 +134,7 @@ describe("saved state", () => {
     const { state, key, entries } = using(Device.create(text("erin")), (device) => ({
       state: device.exportState(),
       key: device.signatureKey(),
-      entries: entriesOf(device.exportState()),
+      entries: savedEntries(device.exportState()),
     }));
     const countOneMore = stateOf(text("erin"), key, entries);
     countOneMore[1 + 4 + 4 + 4 + 32 + 3]! += 1;
@@ -199,7 +154,7 @@ describe("saved state", () => {
   it("keeps the later of two values for one key and exports it once", () => {
     const { key, entries } = using(Device.create(text("frank")), (device) => ({
       key: device.signatureKey(),
-      entries: entriesOf(device.exportState()),
+      entries: savedEntries(device.exportState()),
     }));
     const z = text("z");
     const state = stateOf(text("frank"), key, [[z, text("1")], ...entries, [z, text("2")]]);
@@ -258,7 +213,7 @@ describe("object lifetime and borrows", () => {
     using(Device.create(text("jane")), (device) => {
       let freeError: unknown = null;
       let overlappingKey: Uint8Array | null = null;
-      duringRandom = () => {
+      reentry.duringRandom = () => {
         try {
           device.free();
         } catch (error) {
