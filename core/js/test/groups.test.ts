@@ -2,9 +2,9 @@
 // before every step, and the refusals with the texts the page sees.
 import { beforeAll, describe, expect, it } from "vitest";
 
-import { bindCore, createImports, Device, IN_USE, pageEnvironment, type CoreExports } from "../src/index";
+import { bindCore, Device, IN_USE } from "../src/index";
 import { Member, text } from "./member";
-import { moduleBytes } from "./module";
+import { instantiateModule, moduleBytes, reentry } from "./module";
 
 const UNKNOWN_GROUP = "unknown chat group";
 const UNREADABLE = "message could not be read";
@@ -14,26 +14,8 @@ const BAD_EXPORT = "bad export request";
 const groupId = text("0123456789abcdef");
 const unknownGroup = text("no-such-group-00");
 
-// A hook the borrow test uses to call the binding from inside a call (the module calls out for
-// random bytes).
-let duringRandom: (() => void) | null = null;
-
 beforeAll(async () => {
-  let memory: WebAssembly.Memory | null = null;
-  const environment = {
-    randomBytes(target: Uint8Array) {
-      const hook = duringRandom;
-      duringRandom = null;
-      hook?.();
-      pageEnvironment.randomBytes(target);
-    },
-    nowMs: () => Date.now(),
-  };
-  const { instance } = await WebAssembly.instantiate(moduleBytes(), createImports(environment, () => memory!));
-  const exports = instance.exports as unknown as CoreExports;
-  memory = exports.memory;
-  exports._initialize();
-  bindCore(exports);
+  bindCore(await instantiateModule(await WebAssembly.compile(moduleBytes())));
 });
 
 /** alice makes the group and adds bob; both at epoch 1. */
@@ -144,7 +126,7 @@ describe("group scenario", () => {
     const device = Device.create(text("alice"));
     try {
       let reentered: unknown = null;
-      duringRandom = () => {
+      reentry.duringRandom = () => {
         try {
           device.epoch(groupId);
         } catch (error) {
