@@ -133,7 +133,7 @@ export class Device {
     const items = readList(
       this.#withBytes(message, (core, handle, at, length) => core.device_process(handle, at, length)),
     );
-    return processResultOf(items, readNumber);
+    return processResultOf(items);
   }
 
   epoch(groupId: Uint8Array): number {

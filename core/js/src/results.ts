@@ -1,4 +1,7 @@
 // The shapes of the group methods' results.
+import { readNumber } from "./abi";
+
+const decoder = new TextDecoder();
 
 /** What `addMembers` returns: the pending commit to send and the Welcome for the new members. */
 export interface AddedMembers {
@@ -24,7 +27,7 @@ export type ProcessResult =
 export type MemberKey = [identity: Uint8Array, signatureKey: Uint8Array];
 
 /** Reads the module's process payload: kind, groupId, plaintext, sender, senderKey, epoch. */
-export function processResultOf(items: Uint8Array[], readNumber: (payload: Uint8Array) => number): ProcessResult {
+export function processResultOf(items: Uint8Array[]): ProcessResult {
   const [kind, groupId, plaintext, sender, senderKey, epoch] = items as [
     Uint8Array,
     Uint8Array,
@@ -33,7 +36,7 @@ export function processResultOf(items: Uint8Array[], readNumber: (payload: Uint8
     Uint8Array,
     Uint8Array,
   ];
-  switch (new TextDecoder().decode(kind)) {
+  switch (decoder.decode(kind)) {
     case "application":
       return { kind: "application", groupId, plaintext, sender, senderKey };
     case "commit":
