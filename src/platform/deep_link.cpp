@@ -49,16 +49,7 @@ std::expected<void, std::string> set_default_scheme_handlers(const std::string& 
         const std::string type = "x-scheme-handler/" + scheme;
         g_key_file_set_string(file.get(), "Default Applications", type.c_str(), value.c_str());
     }
-    std::error_code dir_error;
-    std::filesystem::create_directories(std::filesystem::path(mimeapps_path).parent_path(), dir_error);
-    if (dir_error) {
-        return std::unexpected(dir_error.message());
-    }
-    GError* raw = nullptr;
-    if (!g_key_file_save_to_file(file.get(), mimeapps_path.c_str(), &raw)) {
-        return std::unexpected(take_error_text(raw));
-    }
-    return {};
+    return save_key_file(file.get(), mimeapps_path);
 }
 
 std::expected<void, std::string> DeepLinkPlugin::initialize(App& app) {

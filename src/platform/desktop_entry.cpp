@@ -56,6 +56,19 @@ std::string exec_line(std::string_view program, const std::vector<std::string>& 
     return line;
 }
 
+std::expected<void, std::string> save_key_file(GKeyFile* file, const std::string& path) {
+    std::error_code dir_error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), dir_error);
+    if (dir_error) {
+        return std::unexpected(dir_error.message());
+    }
+    GError* raw = nullptr;
+    if (!g_key_file_save_to_file(file, path.c_str(), &raw)) {
+        return std::unexpected(take_error_text(raw));
+    }
+    return {};
+}
+
 std::expected<void, std::string> write_desktop_entry(const std::string& path,
                                                      const std::map<std::string, std::string>& keys) {
     GKeyFilePtr file(g_key_file_new());
@@ -64,16 +77,7 @@ std::expected<void, std::string> write_desktop_entry(const std::string& path,
     for (const auto& [key, value] : keys) {
         g_key_file_set_string(file.get(), G_KEY_FILE_DESKTOP_GROUP, key.c_str(), value.c_str());
     }
-    std::error_code dir_error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), dir_error);
-    if (dir_error) {
-        return std::unexpected(dir_error.message());
-    }
-    GError* raw = nullptr;
-    if (!g_key_file_save_to_file(file.get(), path.c_str(), &raw)) {
-        return std::unexpected(take_error_text(raw));
-    }
-    return {};
+    return save_key_file(file.get(), path);
 }
 
 } // namespace velmor::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <glib.h>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ std::string exec_argument(std::string_view argument);
 // The Exec value: the program and its arguments, each as above, then the field codes unquoted.
 std::string exec_line(std::string_view program, const std::vector<std::string>& arguments,
                       std::string_view field_codes = {});
+
+// Saves the key file to the path (replacing it atomically), creating the directories first.
+std::expected<void, std::string> save_key_file(GKeyFile* file, const std::string& path);
 
 // Writes the "Desktop Entry" group's keys into the file, keeping other keys and groups of an existing
 // file; creates the directories. The write replaces the file atomically.
