@@ -22,7 +22,7 @@ Bytes signature_key_pair_key(ByteView public_key, std::uint16_t scheme) {
 }
 
 Bytes encode_signature_key_pair(const SignatureKeyPair& pair) {
-    codec::Writer out;
+    codec::Writer out(codec::Writer::Contents::secret);
     out.u16(pair.scheme);
     out.opaque(pair.private_key);
     out.opaque(pair.public_key);
@@ -52,7 +52,7 @@ Bytes key_package_key(ByteView key_package_ref) {
 }
 
 Bytes encode_stored_key_package(const StoredKeyPackage& stored) {
-    codec::Writer out;
+    codec::Writer out(codec::Writer::Contents::secret);
     out.opaque(stored.key_package);
     out.opaque(stored.init_private_key);
     out.opaque(stored.encryption_private_key);
