@@ -470,7 +470,8 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
     for (const AddProposal* add : adds) {
         TW_CHECK(validate_key_package(add->key_package, now));
         std::uint32_t leaf = tree.add_leaf(add->key_package.leaf_node);
-        TW_CHECK(validate_leaf(tree, add->key_package.leaf_node, leaf, context_.group_id));
+        // validate_key_package verified the leaf's signature and capabilities.
+        TW_CHECK(validate_leaf_fits(tree, add->key_package.leaf_node, leaf));
         added.push_back(leaf);
     }
 
