@@ -186,6 +186,18 @@ Result<HpkeKeyPair> derive_key_pair(ByteView ikm) {
     return HpkeKeyPair{std::move(*private_key), std::move(public_key)};
 }
 
+void write_hpke_ciphertext(codec::Writer& out, const HpkeCiphertext& ciphertext) {
+    out.opaque(ciphertext.kem_output);
+    out.opaque(ciphertext.ciphertext);
+}
+
+Result<HpkeCiphertext> read_hpke_ciphertext(codec::Reader& in) {
+    HpkeCiphertext ciphertext;
+    ciphertext.kem_output = TW_TRY(in.opaque());
+    ciphertext.ciphertext = TW_TRY(in.opaque());
+    return ciphertext;
+}
+
 HpkeKeyPair generate_key_pair() {
     Bytes ikm = crypto::random_bytes(crypto::kX25519Size);
     // Derivation from 32 bytes of input cannot fail: the expand length is fixed and X25519 of a

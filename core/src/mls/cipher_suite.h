@@ -2,6 +2,7 @@
 // operations and HPKE base mode that the protocol layers build on.
 #pragma once
 
+#include "codec/tls.h"
 #include "util/bytes.h"
 #include "util/result.h"
 
@@ -45,6 +46,9 @@ struct HpkeCiphertext {
     Bytes kem_output;
     Bytes ciphertext;
 };
+
+void write_hpke_ciphertext(codec::Writer& out, const HpkeCiphertext& ciphertext);
+Result<HpkeCiphertext> read_hpke_ciphertext(codec::Reader& in);
 
 // RFC 9180 base mode, single shot.
 Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad,

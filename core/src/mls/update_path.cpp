@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::string_view kUpdatePathNodeLabel = "UpdatePathNode";
 
-void write_ciphertext(codec::Writer& out, const HpkeCiphertext& ciphertext) {
-    out.opaque(ciphertext.kem_output);
-    out.opaque(ciphertext.ciphertext);
-}
-
-Result<HpkeCiphertext> read_ciphertext(codec::Reader& in) {
-    HpkeCiphertext ciphertext;
-    ciphertext.kem_output = TW_TRY(in.opaque());
-    ciphertext.ciphertext = TW_TRY(in.opaque());
-    return ciphertext;
-}
-
 Result<HpkeKeyPair> node_key_pair(ByteView path_secret) {
     Bytes node_secret = TW_TRY(derive_secret(path_secret, "node"));
     auto pair = derive_key_pair(node_secret);
@@ -80,7 +68,7 @@ void write_update_path(codec::Writer& out, const UpdatePath& path) {
             nodes.opaque(node.encryption_key);
             nodes.vector([&](codec::Writer& items) {
                 for (const HpkeCiphertext& ciphertext : node.encrypted_path_secret)
-                    write_ciphertext(items, ciphertext);
+                    write_hpke_ciphertext(items, ciphertext);
             });
         }
     });
@@ -95,7 +83,7 @@ Result<UpdatePath> read_update_path(codec::Reader& in) {
         node.encryption_key = TW_TRY(nodes.opaque());
         codec::Reader items = TW_TRY(nodes.vector());
         while (!items.empty())
-            node.encrypted_path_secret.push_back(TW_TRY(read_ciphertext(items)));
+            node.encrypted_path_secret.push_back(TW_TRY(read_hpke_ciphertext(items)));
         path.nodes.push_back(std::move(node));
     }
     return path;

@@ -9,18 +9,6 @@ namespace {
 
 constexpr std::string_view kWelcomeLabel = "Welcome";
 
-void write_hpke_ciphertext(codec::Writer& out, const HpkeCiphertext& ciphertext) {
-    out.opaque(ciphertext.kem_output);
-    out.opaque(ciphertext.ciphertext);
-}
-
-Result<HpkeCiphertext> read_hpke_ciphertext(codec::Reader& in) {
-    HpkeCiphertext ciphertext;
-    ciphertext.kem_output = TW_TRY(in.opaque());
-    ciphertext.ciphertext = TW_TRY(in.opaque());
-    return ciphertext;
-}
-
 struct WelcomeKey {
     Bytes key;
     Bytes nonce;
