@@ -59,16 +59,12 @@ Result<Bytes> read_content_body(codec::Reader& in, ContentType type) {
     return fail("framed content: unknown content type");
 }
 
-namespace {
-
 Result<ContentType> read_content_type(codec::Reader& in) {
     const std::uint8_t type = TW_TRY(in.u8());
     if (type < 1 || type > 3)
-        return fail("framed content: unknown content type");
+        return fail("unknown content type");
     return static_cast<ContentType>(type);
 }
-
-} // namespace
 
 void write_framed_content(codec::Writer& out, const FramedContent& content) {
     out.opaque(content.group_id);

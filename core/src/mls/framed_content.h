@@ -54,6 +54,9 @@ struct AuthenticatedContent {
     FramedContentAuthData auth;
 };
 
+// A ContentType byte; values other than application, proposal and commit are refused.
+Result<ContentType> read_content_type(codec::Reader& in);
+
 void write_sender(codec::Writer& out, const Sender& sender);
 Result<Sender> read_sender(codec::Reader& in);
 

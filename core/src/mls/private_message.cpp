@@ -50,13 +50,6 @@ Bytes guarded_nonce(ByteView nonce, const std::array<std::uint8_t, kReuseGuardSi
     return out;
 }
 
-Result<ContentType> read_content_type(codec::Reader& in) {
-    const std::uint8_t type = TW_TRY(in.u8());
-    if (type < 1 || type > 3)
-        return fail("private message: unknown content type");
-    return static_cast<ContentType>(type);
-}
-
 Result<SenderData> read_sender_data(ByteView plaintext) {
     return codec::decode_all<SenderData>(plaintext, [](codec::Reader& in) -> Result<SenderData> {
         SenderData data;
