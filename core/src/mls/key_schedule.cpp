@@ -2,16 +2,18 @@
 
 #include "crypto/primitives.h"
 
+#include <array>
+
 namespace tw::mls {
 namespace {
 
 constexpr std::uint16_t kHashLength = crypto::kHashSize;
 constexpr std::string_view kExternalInitLabel = "MLS 1.0 external init secret";
 
-void wipe_all(EpochSecrets& s) {
-    for (Bytes* secret : {&s.sender_data_secret, &s.exporter_secret, &s.external_secret, &s.confirmation_key,
-                          &s.membership_key, &s.epoch_authenticator, &s.init_secret})
-        wipe(*secret);
+// Every kept secret, in the stored order.
+template <class Secrets> auto kept_secrets(Secrets& s) {
+    return std::array{&s.sender_data_secret, &s.exporter_secret,     &s.external_secret, &s.confirmation_key,
+                      &s.membership_key,     &s.epoch_authenticator, &s.init_secret};
 }
 
 Result<EpochKeys> derive_epoch(Bytes joiner_secret, ByteView psk_secret, ByteView group_context) {
@@ -57,18 +59,16 @@ Result<EpochKeys> derive_epoch(Bytes joiner_secret, ByteView psk_secret, ByteVie
 } // namespace
 
 EpochSecrets& EpochSecrets::operator=(EpochSecrets other) noexcept {
-    std::swap(sender_data_secret, other.sender_data_secret);
-    std::swap(exporter_secret, other.exporter_secret);
-    std::swap(external_secret, other.external_secret);
-    std::swap(confirmation_key, other.confirmation_key);
-    std::swap(membership_key, other.membership_key);
-    std::swap(epoch_authenticator, other.epoch_authenticator);
-    std::swap(init_secret, other.init_secret);
+    auto mine = kept_secrets(*this);
+    auto theirs = kept_secrets(other);
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        std::swap(*mine[i], *theirs[i]);
     return *this;
 }
 
 EpochSecrets::~EpochSecrets() {
-    wipe_all(*this);
+    for (Bytes* secret : kept_secrets(*this))
+        wipe(*secret);
 }
 
 EpochKeys& EpochKeys::operator=(EpochKeys other) noexcept {
@@ -150,16 +150,13 @@ bool verify_confirmation_tag(ByteView confirmation_key, ByteView confirmed_trans
 }
 
 void write_epoch_secrets(codec::Writer& out, const EpochSecrets& s) {
-    for (const Bytes* secret :
-         {&s.sender_data_secret, &s.exporter_secret, &s.external_secret, &s.confirmation_key,
-          &s.membership_key, &s.epoch_authenticator, &s.init_secret})
+    for (const Bytes* secret : kept_secrets(s))
         out.opaque(*secret);
 }
 
 Result<EpochSecrets> read_epoch_secrets(codec::Reader& in) {
     EpochSecrets s;
-    for (Bytes* secret : {&s.sender_data_secret, &s.exporter_secret, &s.external_secret, &s.confirmation_key,
-                          &s.membership_key, &s.epoch_authenticator, &s.init_secret}) {
+    for (Bytes* secret : kept_secrets(s)) {
         *secret = TW_TRY(in.opaque());
         if (secret->size() != kHashLength)
             return fail("epoch secrets: wrong secret length");
