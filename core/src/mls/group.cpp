@@ -110,7 +110,7 @@ Result<Group> Group::create(ByteView group_id, const Signer& signer, std::uint64
     HpkeKeyPair encryption = generate_key_pair();
     leaf.encryption_key = encryption.public_key;
     leaf.source = LeafNodeSource::key_package;
-    leaf.lifetime = {now - std::min(now, kKeyPackageBackdate), now + kKeyPackageLifetime};
+    leaf.lifetime = key_package_lifetime(now);
     TW_CHECK(sign_leaf_node(leaf, signer.key, std::nullopt));
 
     RatchetTree tree(std::move(leaf));

@@ -49,6 +49,10 @@ Bytes key_package_tbs(const KeyPackage& package) {
     return out.take();
 }
 
+Lifetime key_package_lifetime(std::uint64_t now) {
+    return {now >= kKeyPackageBackdate ? now - kKeyPackageBackdate : 0, now + kKeyPackageLifetime};
+}
+
 Result<KeyPackageWithKeys> make_key_package(const KeyPackageRequest& request) {
     if (request.credential == nullptr)
         return fail("key package needs a credential");
@@ -65,8 +69,7 @@ Result<KeyPackageWithKeys> make_key_package(const KeyPackageRequest& request) {
     leaf.credential = *request.credential;
     leaf.capabilities = default_capabilities();
     leaf.source = LeafNodeSource::key_package;
-    leaf.lifetime.not_before = request.now >= kKeyPackageBackdate ? request.now - kKeyPackageBackdate : 0;
-    leaf.lifetime.not_after = request.now + kKeyPackageLifetime;
+    leaf.lifetime = key_package_lifetime(request.now);
     TW_CHECK(sign_leaf_node(leaf, request.signature_key, std::nullopt));
     if (request.last_resort)
         package.extensions.push_back(Extension{kLastResortExtension, {}});

@@ -17,6 +17,9 @@ namespace tw::mls {
 inline constexpr std::uint64_t kKeyPackageBackdate = 3600;
 inline constexpr std::uint64_t kKeyPackageLifetime = 7'257'600;
 
+// The lifetime of a leaf made at `now` (seconds since the epoch) with that validity.
+Lifetime key_package_lifetime(std::uint64_t now);
+
 struct KeyPackage {
     std::uint16_t version = kProtocolVersion;
     std::uint16_t cipher_suite = kCipherSuite;
