@@ -4,6 +4,7 @@
 #include "cookie_file.h"
 #include "dev_ca.h"
 #include "http_bridge_common.h"
+#include "uri.h"
 
 #include <array>
 #include <utility>
@@ -23,9 +24,7 @@ bool is_redirect(guint status) {
 bool same_origin(GUri* a, GUri* b) {
     auto effective_port = [](GUri* uri) {
         int port = g_uri_get_port(uri);
-        if (port > 0)
-            return port;
-        return g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
+        return port > 0 ? port : default_port(g_uri_get_scheme(uri)); // GLib lower-cases the scheme
     };
     return g_ascii_strcasecmp(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 &&
            g_ascii_strcasecmp(g_uri_get_host(a), g_uri_get_host(b)) == 0 &&

@@ -76,8 +76,7 @@ bool url_matches_pattern(std::string_view url, std::string_view pattern) {
         if (target->host != wanted->host) {
             return false;
         }
-        int wanted_port = wanted->port != -1 ? wanted->port : default_port(wanted->scheme);
-        if (effective_port(*target) != wanted_port) {
+        if (effective_port(*target) != effective_port(*wanted)) {
             return false;
         }
     } else if (target->host.empty()) {
