@@ -43,10 +43,6 @@ std::optional<Bytes> brotli_decode(std::span<const std::uint8_t> stored) {
     }
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 } // namespace
 
 bool has_asset(const AssetTable& table, std::string_view path) {
@@ -111,7 +107,7 @@ std::string_view content_type_for(std::string_view path) {
         {".txt", "text/plain"},
     };
     for (const auto& [suffix, type] : kTypes) {
-        if (ends_with(path, suffix)) {
+        if (path.ends_with(suffix)) {
             return type;
         }
     }
