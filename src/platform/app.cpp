@@ -58,6 +58,15 @@ void run_test_probe(WebKitWebView* webview, const std::string& body) {
         url);
 }
 
+Plugin* find_named(const std::vector<std::unique_ptr<Plugin>>& plugins, std::string_view name) {
+    for (const auto& plugin : plugins) {
+        if (plugin->name() == name) {
+            return plugin.get();
+        }
+    }
+    return nullptr;
+}
+
 // ----- window signals ---------------------------------------------------------------------
 
 struct WindowSignals {
@@ -153,17 +162,8 @@ std::optional<std::string> test_page_script() {
 // ----- App ----------------------------------------------------------------------------------------
 
 Plugin* App::Impl::module(std::string_view name) const {
-    for (const auto& builtin : builtins) {
-        if (builtin->name() == name) {
-            return builtin.get();
-        }
-    }
-    for (const auto& plugin : plugins) {
-        if (plugin->name() == name) {
-            return plugin.get();
-        }
-    }
-    return nullptr;
+    Plugin* builtin = find_named(builtins, name);
+    return builtin != nullptr ? builtin : find_named(plugins, name);
 }
 
 void App::Impl::document_gone(DocumentId document) {
@@ -222,12 +222,7 @@ std::vector<Window*> App::windows() const {
 }
 
 Plugin* App::plugin(std::string_view name) const {
-    for (const auto& plugin : impl_->plugins) {
-        if (plugin->name() == name) {
-            return plugin.get();
-        }
-    }
-    return nullptr;
+    return find_named(impl_->plugins, name);
 }
 
 void App::run_on_main(std::function<void()> function) {
