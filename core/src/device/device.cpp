@@ -70,9 +70,7 @@ Result<Bytes> Device::make_key_package(bool last_resort) {
     stored.encryption_private_key = std::move(made.encryption_private_key);
     storage_.put(key_package_key(mls::key_package_ref(stored.key_package)),
                  encode_stored_key_package(stored));
-    wipe(stored.init_private_key);
-    wipe(stored.encryption_private_key);
-    return stored.key_package;
+    return std::move(stored.key_package);
 }
 
 } // namespace tw::device

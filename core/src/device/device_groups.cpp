@@ -161,8 +161,6 @@ Result<Bytes> Device::join(ByteView welcome_bytes) {
         mls::KeyPackage package = TW_TRY(mls::decode_key_package(filed.key_package));
         mls::JoiningKeyPackage joining{&package, filed.init_private_key, filed.encryption_private_key};
         auto group = mls::Group::join(*welcome, joining, std::nullopt, {}, kGroupJoinConfig.sender_ratchet);
-        wipe(filed.init_private_key);
-        wipe(filed.encryption_private_key);
         if (!group)
             return std::unexpected(group.error());
         // Only a group this device was removed from is replaced; one it is still in stays as it is, and

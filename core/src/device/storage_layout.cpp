@@ -47,6 +47,11 @@ Result<SignatureKeyPair> decode_signature_key_pair(ByteView value) {
     return pair;
 }
 
+StoredKeyPackage::~StoredKeyPackage() {
+    wipe(init_private_key);
+    wipe(encryption_private_key);
+}
+
 Bytes key_package_key(ByteView key_package_ref) {
     return entry_key("key_package", key_package_ref);
 }

@@ -25,8 +25,12 @@ Bytes encode_signature_key_pair(const SignatureKeyPair& pair);
 Result<SignatureKeyPair> decode_signature_key_pair(ByteView value);
 
 // A key package filed with its private keys until a Welcome consumes it (a last-resort package
-// is kept after use).
+// is kept after use). The private keys are wiped when it is destroyed.
 struct StoredKeyPackage {
+    StoredKeyPackage() = default;
+    StoredKeyPackage(StoredKeyPackage&&) = default;
+    ~StoredKeyPackage();
+
     Bytes key_package; // encoded KeyPackage
     Bytes init_private_key;
     Bytes encryption_private_key;
