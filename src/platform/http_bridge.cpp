@@ -143,9 +143,9 @@ class FetchBody final : public Resource, public std::enable_shared_from_this<Fet
 class FetchRequest final : public Resource, public std::enable_shared_from_this<FetchRequest> {
   public:
     FetchRequest(std::shared_ptr<HttpBridge::Session> session, const IpcCall& call, GUriPtr uri,
-                 std::string method, Headers headers)
+                 std::string method, Headers headers, Bytes body)
         : session_(std::move(session)), document_(call.document), method_(std::move(method)),
-          headers_(std::move(headers)), body_(call.body), origin_(std::move(uri)),
+          headers_(std::move(headers)), body_(std::move(body)), origin_(std::move(uri)),
           current_(nullptr, g_uri_unref), cancellable_(g_cancellable_new()) {
         scope_call_.command = call.command;
         scope_call_.scope = call.scope;
@@ -446,7 +446,7 @@ bool HttpBridge::handle(const std::string& command, IpcCall& call, Reply& reply)
             return true;
         }
         auto request = std::make_shared<FetchRequest>(session_, call, std::move(*uri), config->method,
-                                                      std::move(config->headers));
+                                                      std::move(config->headers), std::move(call.body));
         ResourceId id = resources_->add(call.document, request);
         request->set_id(id);
         request->start(config->connect_timeout_ms);
