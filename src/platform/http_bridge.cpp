@@ -428,7 +428,6 @@ std::expected<void, std::string> HttpBridge::attach(ResourceTable& resources) {
         Session{GObjectPtr<SoupSession>(soup_session_new()), std::move(*trust), &resources});
     soup_session_add_feature(session_->soup.get(), SOUP_SESSION_FEATURE(*jar));
     g_object_unref(*jar);
-    resources_ = &resources;
     return {};
 }
 
@@ -447,7 +446,7 @@ bool HttpBridge::handle(const std::string& command, IpcCall& call, Reply& reply)
         }
         auto request = std::make_shared<FetchRequest>(session_, call, std::move(*uri), config->method,
                                                       std::move(config->headers), std::move(call.body));
-        ResourceId id = resources_->add(call.document, request);
+        ResourceId id = session_->resources->add(call.document, request);
         request->set_id(id);
         request->start(config->connect_timeout_ms);
         reply.resolve(id);
@@ -461,18 +460,18 @@ bool HttpBridge::handle(const std::string& command, IpcCall& call, Reply& reply)
             return true;
         }
         if (command == "fetch_cancel_body") {
-            resources_->close(*id);
+            session_->resources->close(*id);
             reply.resolve(nullptr);
             return true;
         }
         if (command == "fetch_read_body") {
-            if (auto body = resources_->get_as<FetchBody>(*id))
+            if (auto body = session_->resources->get_as<FetchBody>(*id))
                 body->read(std::move(reply));
             else
                 reply.reject("no response body with rid " + std::to_string(*id));
             return true;
         }
-        auto request = resources_->get_as<FetchRequest>(*id);
+        auto request = session_->resources->get_as<FetchRequest>(*id);
         if (command == "fetch_cancel") {
             if (request)
                 request->cancel();

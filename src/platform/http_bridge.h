@@ -38,7 +38,6 @@ class HttpBridge final : public Plugin {
 
   private:
     Options options_;
-    ResourceTable* resources_ = nullptr;
     std::shared_ptr<Session> session_;
 };
 
