@@ -58,7 +58,6 @@ set(SODIUM_LIBRARY_VERSION_MINOR 3)
 set(SODIUM_LIBRARY_MINIMAL_DEF "")
 set(sodium_generated "${tw_vendor_work}/sodium-include")
 configure_file("${sodium_root}/include/sodium/version.h.in" "${sodium_generated}/sodium/version.h" @ONLY)
-set(TW_SODIUM_GENERATED_INCLUDE "${sodium_generated}" CACHE INTERNAL "")
 
 add_library(tw_vendor_crypto OBJECT ${bearssl_sources} ${sodium_sources})
 target_include_directories(tw_vendor_crypto
