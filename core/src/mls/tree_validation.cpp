@@ -37,20 +37,19 @@ Result<void> check_unmerged_leaves(const RatchetTree& tree, std::uint32_t parent
     return {};
 }
 
-} // namespace
-
-Result<void> validate_leaf(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index,
-                           ByteView group_id) {
+// The leaf's own signature (bound to the group and position unless its source is key_package) and
+// capabilities.
+Result<void> check_leaf_itself(const LeafNode& leaf, std::uint32_t leaf_index, ByteView group_id) {
     std::optional<LeafNodeGroupContext> context;
     if (leaf.source != LeafNodeSource::key_package)
         context = LeafNodeGroupContext{group_id, leaf_index};
     if (!verify_leaf_node_signature(leaf, context))
         return fail("leaf node signature does not verify");
-    TW_CHECK(check_leaf_node_capabilities(leaf));
-    return validate_leaf_fits(tree, leaf, leaf_index);
+    return check_leaf_node_capabilities(leaf);
 }
 
-Result<void> validate_leaf_fits(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index) {
+Result<void> check_credential_support(const RatchetTree& tree, const LeafNode& leaf,
+                                      std::uint32_t leaf_index) {
     for (std::uint32_t other : tree.occupied_leaves()) {
         if (other == leaf_index)
             continue;
@@ -58,9 +57,23 @@ Result<void> validate_leaf_fits(const RatchetTree& tree, const LeafNode& leaf, s
         if (!lists(member.capabilities.credentials, leaf.credential.type) ||
             !lists(leaf.capabilities.credentials, member.credential.type))
             return fail("credential type not supported by every member");
-        if (member.signature_key == leaf.signature_key)
-            return fail("signature key already in the group");
     }
+    return {};
+}
+
+} // namespace
+
+Result<void> validate_leaf(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index,
+                           ByteView group_id) {
+    TW_CHECK(check_leaf_itself(leaf, leaf_index, group_id));
+    return validate_leaf_fits(tree, leaf, leaf_index);
+}
+
+Result<void> validate_leaf_fits(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index) {
+    TW_CHECK(check_credential_support(tree, leaf, leaf_index));
+    for (std::uint32_t other : tree.occupied_leaves())
+        if (other != leaf_index && tree.leaf(other)->signature_key == leaf.signature_key)
+            return fail("signature key already in the group");
     for (std::uint32_t index = 0; index < tree.node_count(); ++index) {
         if (tree.is_blank(index) || index == tree_math::leaf_to_node(leaf_index))
             continue;
@@ -86,8 +99,12 @@ Result<void> validate_tree(const RatchetTree& tree, ByteView group_id) {
             return fail("signature key used twice in the tree");
     }
     TW_CHECK(verify_parent_hashes(tree));
-    for (std::uint32_t leaf_index : tree.occupied_leaves())
-        TW_CHECK(validate_leaf(tree, *tree.leaf(leaf_index), leaf_index, group_id));
+    // The keys are known to be unique by now; each leaf is left to check itself and its credential type.
+    for (std::uint32_t leaf_index : tree.occupied_leaves()) {
+        const LeafNode& leaf = *tree.leaf(leaf_index);
+        TW_CHECK(check_leaf_itself(leaf, leaf_index, group_id));
+        TW_CHECK(check_credential_support(tree, leaf, leaf_index));
+    }
     return {};
 }
 
