@@ -25,11 +25,6 @@ const SecretSchema* entry_schema() {
     return &schema;
 }
 
-struct ErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
 struct ListFree {
     void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
 };
@@ -41,7 +36,7 @@ struct ValueUnref {
 };
 
 std::string take_message(GError* error, const char* fallback) {
-    ErrorPtr owned(error);
+    const platform::GErrorPtr owned(error);
     return owned ? owned->message : fallback;
 }
 
