@@ -27,6 +27,10 @@ export interface Request {
   headers: IncomingMessage["headers"];
   /** The parsed JSON body; undefined when the request has none. */
   body: unknown;
+  /** The values of the route's "{name}" segments, percent-decoded. */
+  params: Record<string, string>;
+  /** The query string's parameters. */
+  query: URLSearchParams;
 }
 
 export type Reply = { status: number; body?: unknown; headers?: Record<string, string> };
@@ -35,23 +39,64 @@ export type Handler = (request: Request) => Reply | Promise<Reply>;
 export const ok = (body: unknown): Reply => ({ status: 200, body });
 export const noContent = (): Reply => ({ status: 204 });
 
-/** Routes by method and exact path. */
+interface Route {
+  method: string;
+  segments: string[];
+  handler: Handler;
+}
+
+export interface RouteMatch {
+  handler: Handler;
+  params: Record<string, string>;
+}
+
+const isParameter = (segment: string) => segment.startsWith("{") && segment.endsWith("}");
+
+/** Routes by method and path; a "{name}" segment matches one non-empty path segment. */
 export class Router {
-  private routes = new Map<string, Handler>();
+  private routes: Route[] = [];
 
   add(method: string, path: string, handler: Handler): this {
-    this.routes.set(`${method} ${path}`, handler);
+    this.routes.push({ method, segments: path.split("/"), handler });
     return this;
   }
 
-  find(method: string, path: string): Handler | undefined {
-    return this.routes.get(`${method} ${path}`);
+  /** The handler for the method and path, exact segments taking precedence over parameters. */
+  find(method: string, path: string): RouteMatch | undefined {
+    let best: { match: RouteMatch; exact: number } | undefined;
+    for (const route of this.routes) {
+      if (route.method !== method) continue;
+      const params = matchSegments(route.segments, path.split("/"));
+      if (!params) continue;
+      const exact = route.segments.filter((segment) => !isParameter(segment)).length;
+      if (!best || exact > best.exact) best = { match: { handler: route.handler, params }, exact };
+    }
+    return best?.match;
   }
 
   hasPath(path: string): boolean {
-    for (const key of this.routes.keys()) if (key.slice(key.indexOf(" ") + 1) === path) return true;
-    return false;
+    const segments = path.split("/");
+    return this.routes.some((route) => matchSegments(route.segments, segments) !== undefined);
   }
+}
+
+function matchSegments(pattern: string[], segments: string[]): Record<string, string> | undefined {
+  if (pattern.length !== segments.length) return undefined;
+  const params: Record<string, string> = {};
+  for (const [index, part] of pattern.entries()) {
+    const segment = segments[index]!;
+    if (!isParameter(part)) {
+      if (part !== segment) return undefined;
+      continue;
+    }
+    if (segment === "") return undefined;
+    try {
+      params[part.slice(1, -1)] = decodeURIComponent(segment);
+    } catch {
+      return undefined;
+    }
+  }
+  return params;
 }
 
 export async function readBody(request: IncomingMessage): Promise<unknown> {

@@ -67,10 +67,17 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
     }
     const router = isApi ? api : path.startsWith("/test/") ? controls : undefined;
     if (router) {
-      const handler = router.find(method, path);
-      if (!handler) throw router.hasPath(path) ? notAllowed() : notFound();
-      const request: Request = { method, path, headers: incoming.headers, body: await readBody(incoming) };
-      return handler(request);
+      const match = router.find(method, path);
+      if (!match) throw router.hasPath(path) ? notAllowed() : notFound();
+      const request: Request = {
+        method,
+        path,
+        headers: incoming.headers,
+        body: await readBody(incoming),
+        params: match.params,
+        query: url.searchParams,
+      };
+      return match.handler(request);
     }
     if (options.pages && (method === "GET" || method === "HEAD")) return options.pages.serve(path);
     throw notFound();
