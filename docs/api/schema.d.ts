@@ -109,6 +109,117 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/devices": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Registers this session's device of the caller's identity (the user, or the persona of "X-Persona").
+         * @description The same keys again give the same id; other keys for a session that has a device are refused with 409 "device_keys_differ". The credential must be the MLS basic credential naming the caller's own id.
+         */
+        post: operations["registerDevice"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/devices/me": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** This session's device of the caller's identity; 404 "device_not_registered" when it has none. */
+        get: operations["getOwnDevice"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/devices/key-packages/count": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** How many ordinary key packages of the caller's device are left to be claimed. */
+        get: operations["countKeyPackages"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/devices/key-packages": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Adds key packages to the caller's device and, with `lastResort`, replaces its last-resort package.
+         * @description At most 100 packages of at most 16 KiB each per upload and at most 200 held; a request over a limit stores nothing.
+         */
+        post: operations["uploadKeyPackages"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/devices/of/{userId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The registered devices of a user or persona. */
+        get: operations["listDevicesOf"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/devices/claim": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Takes one key package of each device of a user or persona, except the caller's own device.
+         * @description Each device gives its oldest ordinary package, which is used up, else its last-resort package, which stays; a device with neither is left out.
+         */
+        post: operations["claimKeyPackages"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -172,6 +283,40 @@ export interface components {
             };
             mine: components["schemas"]["BadgeSettings"];
             badges: components["schemas"]["BadgeRecord"];
+        };
+        DeviceRegistration: {
+            /** @description The device's Ed25519 public key (32 bytes) */
+            signatureKey: string;
+            /** @description The device's encoded MLS basic credential */
+            credential: string;
+        };
+        DeviceId: {
+            deviceId: string;
+        };
+        KeyPackagesLeft: {
+            remaining: number;
+        };
+        KeyPackageUpload: {
+            keyPackages: string[];
+            /** @description An encoded last-resort KeyPackage */
+            lastResort?: string;
+        };
+        DeviceList: {
+            devices: {
+                deviceId: string;
+                /** @description base64url */
+                signatureKey: string;
+            }[];
+        };
+        ClaimRequest: {
+            userId: string;
+        };
+        ClaimedKeyPackages: {
+            devices: {
+                deviceId: string;
+                /** @description base64url */
+                keyPackage: string;
+            }[];
         };
     };
     responses: {
@@ -320,6 +465,146 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    registerDevice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["DeviceRegistration"];
+            };
+        };
+        responses: {
+            /** @description The device's id. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DeviceId"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getOwnDevice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The device's id. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DeviceId"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    countKeyPackages: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The count left. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["KeyPackagesLeft"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    uploadKeyPackages: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["KeyPackageUpload"];
+            };
+        };
+        responses: {
+            /** @description The count left after the upload. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["KeyPackagesLeft"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listDevicesOf: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                userId: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The devices (none for an unknown id). */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DeviceList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    claimKeyPackages: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ClaimRequest"];
+            };
+        };
+        responses: {
+            /** @description One package per device. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClaimedKeyPackages"];
+                };
             };
             default: components["responses"]["Error"];
         };

@@ -1,10 +1,23 @@
-// Bearer authentication of a request.
-import { unauthorized, type Request } from "./http.ts";
+// Bearer authentication of a request, and the identity it acts as ("X-Persona").
+import { ServiceError, unauthorized, type Request } from "./http.ts";
+import type { Persona } from "./persona-registry.ts";
 import type { Account, SessionRecord, Store } from "./store.ts";
 
 export interface Caller {
   session: SessionRecord;
   account: Account;
+  /** The account's persona named by "X-Persona", when the request acts as one. */
+  persona?: Persona;
+}
+
+const unknownPersona = () => new ServiceError(403, "unknown_persona", "This anonymous profile is not yours.");
+
+function personaOf(request: Request, store: Store, account: Account): Persona | undefined {
+  const header = request.headers["x-persona"];
+  if (header === undefined) return undefined;
+  const persona = typeof header === "string" ? store.personas.get(header) : undefined;
+  if (!persona || persona.accountId !== account.id) throw unknownPersona();
+  return persona;
 }
 
 export function authenticate(request: Request, store: Store): Caller {
@@ -13,5 +26,11 @@ export function authenticate(request: Request, store: Store): Caller {
   const session = match?.[1] ? store.sessionOfAccessToken(match[1]) : undefined;
   const account = session ? store.accounts.get(session.accountId) : undefined;
   if (!session || !account) throw unauthorized();
-  return { session, account };
+  const persona = personaOf(request, store, account);
+  return persona ? { session, account, persona } : { session, account };
+}
+
+/** The identity a request acts as: the persona id, else the caller's user id. */
+export function identityOf(caller: Caller): string {
+  return caller.persona?.id ?? caller.account.id;
 }

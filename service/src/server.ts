@@ -7,6 +7,7 @@ import { errorReply, readBody, send, ServiceError, Router, type Reply, type Requ
 import type { Pages } from "./pages.ts";
 import { addAccountRoutes } from "./resources/accounts.ts";
 import { addAuthRoutes } from "./resources/auth.ts";
+import { addDeviceRoutes } from "./resources/devices.ts";
 import { addPremiumRoutes } from "./resources/premium.ts";
 import { addPrivacyRoutes } from "./resources/privacy.ts";
 import { Store } from "./store.ts";
@@ -42,6 +43,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addAccountRoutes(api, store);
   addPrivacyRoutes(api, store);
   addPremiumRoutes(api, store);
+  addDeviceRoutes(api, store);
   const controls = new Router();
   if (options.testControls) addTestControls(controls, { store, clock, faults, log });
 

@@ -2,6 +2,8 @@
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import type { components } from "../../docs/api/schema.d.ts";
 import type { Clock } from "./clock.ts";
+import { DeviceRegistry } from "./device-registry.ts";
+import { PersonaRegistry } from "./persona-registry.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
@@ -51,6 +53,9 @@ export class Store {
   readonly privacy = new Map<string, PrivacySettings>();
   readonly badges = new Map<string, BadgeSettings>();
   private sessions = new Map<string, SessionRecord>();
+  /** Each session's devices; they end with their session. */
+  readonly devices = new DeviceRegistry();
+  readonly personas = new PersonaRegistry();
 
   constructor(private readonly clock: Clock) {}
 
@@ -59,6 +64,8 @@ export class Store {
     this.privacy.clear();
     this.badges.clear();
     this.sessions.clear();
+    this.devices.clear();
+    this.personas.clear();
   }
 
   createAccount(username: string): Account {
@@ -105,6 +112,7 @@ export class Store {
 
   endSession(sessionId: string): void {
     this.sessions.delete(sessionId);
+    this.devices.removeSession(sessionId);
   }
 
   /** Ends every session of the account. */
@@ -113,6 +121,7 @@ export class Store {
     for (const [id, session] of this.sessions) {
       if (session.accountId !== accountId) continue;
       this.sessions.delete(id);
+      this.devices.removeSession(id);
       ended += 1;
     }
     return ended;

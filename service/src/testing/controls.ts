@@ -1,5 +1,5 @@
 // "/test/...": controls that exist only in the test service: reset, time travel, fault injection,
-// accounts with a session (until the sign-in flows exist), session revocation and the request log.
+// accounts with a session (until the sign-in flows exist), further sessions of an account, session revocation and the request log.
 import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
 import type { Clock } from "../clock.ts";
 import type { Store } from "../store.ts";
@@ -46,6 +46,12 @@ export function addTestControls(router: Router, { store, clock, faults, log }: T
     if (typeof username !== "string" || !USERNAME.test(username)) throw badRequest("Bad user name.");
     const user = store.createAccount(username);
     return ok({ user, session: store.openSession(user.id) });
+  });
+
+  router.add("POST", "/test/sessions", (request) => {
+    const userId = objectBody(request).userId;
+    if (typeof userId !== "string" || !store.accounts.has(userId)) throw badRequest("An account's user id is required.");
+    return ok(store.openSession(userId));
   });
 
   router.add("POST", "/test/sessions/revoke", (request) => {
