@@ -220,6 +220,515 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/pow/challenge": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * A proof-of-work challenge for one start of a sign-in flow.
+         * @description Single-use and bound to its purpose; it expires after 5 minutes. The solution is a nonce whose SHA-256 of "<challenge>:<purpose>:<nonce>" has at least `difficulty` leading zero bits.
+         */
+        post: operations["fetchProofOfWork"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/start": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Starts a sign-in (or sign-up) by e-mail and sends a six-digit code.
+         * @description Only the newest code of an address works. An account with a confirmed session also gets an approval that its devices answer with `number`. More than 5 starts per address in 10 minutes answer 429.
+         */
+        post: operations["startEmailSignIn"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/approval/status": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Whether another device of the account has answered the flow's approval.
+         * @description An approval gives the flow a new `flowId`.
+         */
+        post: operations["approvalStatus"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/code/email": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Sends a new code of the flow by e-mail; the earlier one stops working. */
+        post: operations["sendCodeByEmail"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/code": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Checks the flow's code (5 tries); the flow gets a new `flowId`. */
+        post: operations["submitCode"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/accounts/signup/username": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Chooses the user name of a new account.
+         * @description 3 to 32 ASCII letters, digits or "_"; a name in use (in any case) answers 409 "taken".
+         */
+        post: operations["chooseUsername"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/accounts/signup/complete": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Creates the account with its recovery escrow and signs the device in. */
+        post: operations["completeSignUp"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/login/totp": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Checks an authenticator code or a single-use backup code (5 tries). */
+        post: operations["submitTotp"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/login/new-password/finish": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Starts the account afresh with a new recovery escrow (its password is dropped) and signs the device in. */
+        post: operations["finishNewPassword"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/login/finish": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Signs the device in at the end of an e-mail or QR flow.
+         * @description The session is confirmed when the flow was approved by another device or the account had no other confirmed session. `qrKey` is the approving device's `key` of a QR login.
+         */
+        post: operations["finishSignIn"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/qr/start": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Starts a QR login. */
+        post: operations["startQrSignIn"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/qr/refresh": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** A new token for the QR login; the earlier one stops working. */
+        post: operations["refreshQrSignIn"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/qr/status": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Whether a signed-in device has approved the QR login. */
+        post: operations["qrSignInStatus"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/qr/peek": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** The device that shows a QR login code. */
+        post: operations["peekQrLogin"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/qr/approve": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Approves a QR login for the caller's account (a confirmed session only).
+         * @description `key`, the QR transfer of the history key, reaches the new device as `qrKey`.
+         */
+        post: operations["approveQrLogin"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/approvals": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The e-mail sign-ins of the account waiting for a number (empty for an unconfirmed session). */
+        get: operations["listApprovals"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/approvals/{id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Approves a sign-in with the number its device shows (a confirmed session only).
+         * @description A wrong number answers 400 "wrong_number" and refuses the sign-in; a finished one 404 "approval_gone".
+         */
+        post: operations["answerApproval"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/approvals/{id}/deny": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Refuses a sign-in (a confirmed session only). */
+        post: operations["denyApproval"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/unlock/password/start": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Starts an OPAQUE login to open the password escrow (3 tries per 15 minutes, then 429). */
+        post: operations["startPasswordUnlock"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/auth/unlock/password/finish": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Finishes the OPAQUE login and answers the password escrow.
+         * @description A failed login answers 400 "invalid_password" with `remaining`.
+         */
+        post: operations["finishPasswordUnlock"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/accounts/me/recovery-key": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The account's recovery escrow (404 when it has none). */
+        get: operations["getRecoveryEscrow"];
+        /** Replaces the recovery escrow (a confirmed session only); the old recovery key stops working. */
+        put: operations["putRecoveryEscrow"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The account's sessions. */
+        get: operations["listSessions"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions/{id}/confirm": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Confirms a session of the account (a confirmed session only). */
+        post: operations["confirmSession"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions/{id}/deny": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Refuses a session of the account and ends it (a confirmed session only). */
+        post: operations["denySession"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions/key-request": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The answer and the sealed key relayed to the session's request (404 without a request). */
+        get: operations["pollKeyRequest"];
+        put?: never;
+        /** Asks the account's other devices for the history key; replaces an earlier request of the session. */
+        post: operations["startKeyRequest"];
+        /** Withdraws the session's request. */
+        delete: operations["cancelKeyRequest"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions/key-reveal": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Reveals the request nonce once an answer has arrived (404 before). */
+        post: operations["revealKeyRequest"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions/{id}/key-answer": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Answers a session's key request (a confirmed session of the account only).
+         * @description `request` must be the target's current `keyRequest` (else 409); the first answer stays.
+         */
+        post: operations["answerKeyRequest"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/sessions/{id}/history-key": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Relays the sealed history key to a confirmed session's key request (a confirmed session only).
+         * @description `request` must be the target's current `keyRequest`; an unconfirmed target answers 409.
+         */
+        post: operations["sendHistoryKey"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -238,13 +747,18 @@ export interface components {
             transport: components["schemas"]["TokenTransport"];
             refreshToken: string;
         };
-        Session: {
+        /** @description The token pair of a session. */
+        SessionTokens: {
             accessToken?: string;
             refreshToken?: string;
         };
         Account: {
             id: string;
             username: string;
+            /** @description The account has a password (OPAQUE) and its escrow. */
+            hasPassword?: boolean;
+            /** @description The account has a recovery escrow. */
+            hasRecoveryKey?: boolean;
         };
         /** @enum {string} */
         Audience: "everyone" | "connections" | "nobody";
@@ -318,6 +832,206 @@ export interface components {
                 keyPackage: string;
             }[];
         };
+        /** @description Bytes as base64url without padding. */
+        Base64Url: string;
+        /** @enum {string} */
+        PowPurpose: "login" | "qr";
+        PowChallengeRequest: {
+            purpose: components["schemas"]["PowPurpose"];
+        };
+        PowChallenge: {
+            challenge: string;
+            /** @description Leading zero bits required. */
+            difficulty: number;
+        };
+        ProofOfWork: {
+            challenge: string;
+            nonce: string;
+        };
+        DeviceDescriptor: {
+            name: string;
+            platform: string;
+            appVersion: string;
+        };
+        FlowId: string;
+        EmailStartRequest: {
+            email: string;
+            pow: components["schemas"]["ProofOfWork"];
+            device: components["schemas"]["DeviceDescriptor"];
+        };
+        EmailStart: {
+            flowId: components["schemas"]["FlowId"];
+            /** @description The number (10 to 99) that another device of the account types to approve; 0 when none can. */
+            number: number;
+        };
+        FlowRequest: {
+            flowId: components["schemas"]["FlowId"];
+        };
+        /** @enum {string} */
+        SignInNext: "username" | "totp" | "finish" | "new_password";
+        ApprovalStatus: {
+            /** @enum {string} */
+            status: "waiting" | "approved" | "denied";
+            next?: components["schemas"]["SignInNext"];
+            flowId?: components["schemas"]["FlowId"];
+        };
+        CodeByEmailRequest: {
+            flowId: components["schemas"]["FlowId"];
+            email: string;
+        };
+        CodeRequest: {
+            flowId: components["schemas"]["FlowId"];
+            code: string;
+        };
+        CodeAccepted: {
+            next: components["schemas"]["SignInNext"];
+            flowId: components["schemas"]["FlowId"];
+        };
+        TotpAccepted: {
+            /** @enum {string} */
+            next: "finish" | "new_password";
+        };
+        UsernameRequest: {
+            flowId: components["schemas"]["FlowId"];
+            username: string;
+        };
+        FreshStartRequest: {
+            flowId: components["schemas"]["FlowId"];
+            /** @description The recovery escrow (61 bytes, first byte 1). */
+            recoveryKey: components["schemas"]["Base64Url"];
+            device: components["schemas"]["DeviceDescriptor"];
+            transport: components["schemas"]["TokenTransport"];
+        };
+        SignInFinishRequest: {
+            flowId: components["schemas"]["FlowId"];
+            device: components["schemas"]["DeviceDescriptor"];
+            transport: components["schemas"]["TokenTransport"];
+        };
+        SignedIn: {
+            session: components["schemas"]["SessionTokens"];
+            user: components["schemas"]["Account"];
+        };
+        SignInFinish: {
+            session: components["schemas"]["SessionTokens"];
+            user: components["schemas"]["Account"];
+            confirmed: boolean;
+            hasPassword: boolean;
+            /** @description The QR transfer of the history key (60 bytes), when the approving device sent one. */
+            qrKey?: components["schemas"]["Base64Url"];
+        };
+        QrStartRequest: {
+            pow: components["schemas"]["ProofOfWork"];
+            device: components["schemas"]["DeviceDescriptor"];
+        };
+        QrToken: {
+            qrToken: string;
+        };
+        QrTokenRequest: {
+            qrToken: string;
+        };
+        QrStart: {
+            flowId: components["schemas"]["FlowId"];
+            qrToken: string;
+        };
+        QrStatus: {
+            /** @enum {string} */
+            status: "waiting" | "approved";
+            /** @enum {string} */
+            next?: "finish" | "new_password";
+        };
+        QrPeek: {
+            deviceName: string;
+            platform: string;
+        };
+        QrApproveRequest: {
+            qrToken: string;
+            /** @description The QR transfer of the history key (60 bytes). */
+            key?: components["schemas"]["Base64Url"];
+        };
+        Approval: {
+            id: string;
+            deviceName: string;
+            platform: string;
+        };
+        ApprovalList: {
+            approvals: components["schemas"]["Approval"][];
+        };
+        ApprovalAnswer: {
+            number: number;
+        };
+        PasswordUnlockStartRequest: {
+            ke1: string;
+        };
+        PasswordUnlockStart: {
+            flowId: components["schemas"]["FlowId"];
+            ke2: string;
+            /** @description Tries left when this one fails. */
+            left: number;
+        };
+        PasswordUnlockFinishRequest: {
+            flowId: components["schemas"]["FlowId"];
+            ke3: string;
+        };
+        PasswordEscrow: {
+            /** @description The password escrow (61 bytes, first byte 1). */
+            historyKey: components["schemas"]["Base64Url"];
+        };
+        RecoveryEscrow: {
+            /** @description The recovery escrow (61 bytes, first byte 1). */
+            recoveryKey: components["schemas"]["Base64Url"];
+        };
+        /** @description One signed-in device of the account. */
+        Session: {
+            id: string;
+            deviceName: string;
+            platform: string;
+            appVersion: string;
+            /** Format: date-time */
+            createdAt: string;
+            /** @enum {string} */
+            lastActive: "today" | "this_week" | "this_month" | "older";
+            confirmed: boolean;
+            current: boolean;
+            /** @description The session waits to be confirmed or refused. */
+            needsAnswer: boolean;
+            /** @description The public key of the session's history-key request (32 bytes). */
+            keyRequest?: components["schemas"]["Base64Url"];
+            /** @description The request's commit (32 bytes). */
+            keyCommit?: components["schemas"]["Base64Url"];
+            /** @description The request's revealed nonce (16 bytes). */
+            keyReveal?: components["schemas"]["Base64Url"];
+        };
+        SessionList: {
+            sessions: components["schemas"]["Session"][];
+        };
+        KeyRequestCreate: {
+            /** @description 32 bytes. */
+            publicKey: components["schemas"]["Base64Url"];
+            /** @description 32 bytes. */
+            commit: components["schemas"]["Base64Url"];
+        };
+        KeyRequestState: {
+            /** @description The answer (48 bytes). */
+            answer?: components["schemas"]["Base64Url"];
+            /** @description The sealed history key (92 bytes). */
+            reply?: components["schemas"]["Base64Url"];
+        };
+        KeyReveal: {
+            /** @description 16 bytes. */
+            nonce: components["schemas"]["Base64Url"];
+        };
+        KeyAnswerRequest: {
+            /** @description 48 bytes. */
+            answer: components["schemas"]["Base64Url"];
+            /** @description The target's `keyRequest`. */
+            request: components["schemas"]["Base64Url"];
+        };
+        SealedHistoryKeyRequest: {
+            /** @description 92 bytes. */
+            sealed: components["schemas"]["Base64Url"];
+            /** @description The target's `keyRequest`. */
+            request: components["schemas"]["Base64Url"];
+        };
     };
     responses: {
         /** @description A failure. */
@@ -358,7 +1072,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["Session"];
+                    "application/json": components["schemas"]["SessionTokens"];
                 };
             };
             default: components["responses"]["Error"];
@@ -605,6 +1319,735 @@ export interface operations {
                 content: {
                     "application/json": components["schemas"]["ClaimedKeyPackages"];
                 };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    fetchProofOfWork: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PowChallengeRequest"];
+            };
+        };
+        responses: {
+            /** @description The challenge. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PowChallenge"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    startEmailSignIn: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmailStartRequest"];
+            };
+        };
+        responses: {
+            /** @description The new flow. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmailStart"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    approvalStatus: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FlowRequest"];
+            };
+        };
+        responses: {
+            /** @description The approval's state. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ApprovalStatus"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    sendCodeByEmail: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["CodeByEmailRequest"];
+            };
+        };
+        responses: {
+            /** @description Sent. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    submitCode: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["CodeRequest"];
+            };
+        };
+        responses: {
+            /** @description The next step. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CodeAccepted"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    chooseUsername: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["UsernameRequest"];
+            };
+        };
+        responses: {
+            /** @description The name is kept for the flow. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    completeSignUp: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FreshStartRequest"];
+            };
+        };
+        responses: {
+            /** @description The new session. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SignedIn"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    submitTotp: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["CodeRequest"];
+            };
+        };
+        responses: {
+            /** @description The next step. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TotpAccepted"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    finishNewPassword: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FreshStartRequest"];
+            };
+        };
+        responses: {
+            /** @description The new session. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SignedIn"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    finishSignIn: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["SignInFinishRequest"];
+            };
+        };
+        responses: {
+            /** @description The new session. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SignInFinish"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    startQrSignIn: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["QrStartRequest"];
+            };
+        };
+        responses: {
+            /** @description The new flow and its first token. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["QrStart"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    refreshQrSignIn: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FlowRequest"];
+            };
+        };
+        responses: {
+            /** @description The new token. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["QrToken"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    qrSignInStatus: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FlowRequest"];
+            };
+        };
+        responses: {
+            /** @description The QR login's state. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["QrStatus"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    peekQrLogin: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["QrTokenRequest"];
+            };
+        };
+        responses: {
+            /** @description The waiting device. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["QrPeek"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    approveQrLogin: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["QrApproveRequest"];
+            };
+        };
+        responses: {
+            /** @description Approved. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listApprovals: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The waiting approvals. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ApprovalList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    answerApproval: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ApprovalAnswer"];
+            };
+        };
+        responses: {
+            /** @description Approved. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    denyApproval: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Refused. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    startPasswordUnlock: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PasswordUnlockStartRequest"];
+            };
+        };
+        responses: {
+            /** @description The server's login response and the tries left after this one. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PasswordUnlockStart"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    finishPasswordUnlock: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PasswordUnlockFinishRequest"];
+            };
+        };
+        responses: {
+            /** @description The password escrow. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PasswordEscrow"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getRecoveryEscrow: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The recovery escrow. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecoveryEscrow"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putRecoveryEscrow: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["RecoveryEscrow"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listSessions: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The sessions, oldest first. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SessionList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    confirmSession: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Confirmed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    denySession: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Ended. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    pollKeyRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description What has arrived. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["KeyRequestState"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    startKeyRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["KeyRequestCreate"];
+            };
+        };
+        responses: {
+            /** @description Asked. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    cancelKeyRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Withdrawn. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    revealKeyRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["KeyReveal"];
+            };
+        };
+        responses: {
+            /** @description Revealed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    answerKeyRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["KeyAnswerRequest"];
+            };
+        };
+        responses: {
+            /** @description Relayed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    sendHistoryKey: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["SealedHistoryKeyRequest"];
+            };
+        };
+        responses: {
+            /** @description Relayed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
             };
             default: components["responses"]["Error"];
         };

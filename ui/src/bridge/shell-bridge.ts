@@ -3,7 +3,7 @@
 import type { components } from "../../../docs/api/schema";
 import { apiBase as API_BASE, webBase as WEB_BASE } from "../api/origins";
 
-export type Session = components["schemas"]["Session"];
+export type SessionTokens = components["schemas"]["SessionTokens"];
 
 export interface UpdateStatus {
   version: string;
@@ -35,7 +35,7 @@ export const accessToken = (): string | null => memoryAccessToken;
 export const tokenTransport = (): "bearer" => "bearer";
 
 /** Takes over a session from the service: the access token into memory, the refresh token into the keychain. */
-export async function storeSession(session: Session | null | undefined): Promise<void> {
+export async function storeSession(session: SessionTokens | null | undefined): Promise<void> {
   if (!session) return;
   if (session.accessToken !== undefined) memoryAccessToken = session.accessToken;
   if (session.refreshToken !== undefined) await invoke("token_set", { token: session.refreshToken });
@@ -53,6 +53,11 @@ export async function clearSession(): Promise<void> {
 
 export async function readRefreshToken(): Promise<string | null> {
   return (await invoke<string | null>("token_get")) ?? null;
+}
+
+/** The keychain's vault key: standard padded Base64 of 32 bytes, made on first use. */
+export function vaultKey(): Promise<string> {
+  return invoke<string>("vault_key");
 }
 
 export async function notifyDesktop(title: string, body?: string): Promise<boolean> {
