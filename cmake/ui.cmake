@@ -10,7 +10,7 @@ set(ui_stamp "${CMAKE_BINARY_DIR}/ui-dist.stamp")
 set(VELMOR_UI_STAMP "${ui_stamp}" CACHE INTERNAL "Touched after every build of the web client")
 
 file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS
-    "${ui_dir}/src/*" "${ui_dir}/public/*" "${ui_dir}/build-tools/*")
+    "${ui_dir}/src/*" "${ui_dir}/public/*" "${ui_dir}/build-tools/*" "${CMAKE_SOURCE_DIR}/core/js/src/*")
 file(GLOB ui_pages CONFIGURE_DEPENDS "${ui_dir}/*.html" "${ui_dir}/*/index.html")
 list(APPEND ui_sources ${ui_pages}
     "${ui_dir}/package-lock.json" "${ui_dir}/tsconfig.json" "${ui_dir}/vite.config.ts")
@@ -62,6 +62,10 @@ if(BUILD_TESTING)
     add_custom_target(ui_gallery ALL DEPENDS "${gallery_stamp}")
 
     add_test(NAME ui_unit COMMAND "${VELMOR_NPM}" run --silent test WORKING_DIRECTORY "${ui_dir}")
+    if(TARGET core_wasm)
+        # The core loader's and the device operations' tests run on the built module.
+        set_tests_properties(ui_unit PROPERTIES ENVIRONMENT "VELMOR_CORE_WASM_FILE=${VELMOR_CORE_WASM_FILE}")
+    endif()
     add_test(NAME ui_typecheck COMMAND "${VELMOR_NPM}" run --silent typecheck WORKING_DIRECTORY "${ui_dir}")
     # The built pages in Chromium under the page security policy; writes the screenshots.
     add_test(NAME ui_browser COMMAND "${VELMOR_NPM}" run --silent test:browser WORKING_DIRECTORY "${ui_dir}")

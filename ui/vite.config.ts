@@ -29,6 +29,8 @@ export default defineConfig({
   base: "/",
   publicDir: "public",
   plugins: [react(), rootLayout(), coreModule(core)],
+  // The messaging core's page binding, imported from its own package rather than copied.
+  resolve: { alias: { "@velmor/core-binding": resolve(__dirname, "../core/js/src/index.ts") } },
   define: {
     __VELMOR_API_BASE__: JSON.stringify(apiBase),
     __VELMOR_WEB_HOST__: JSON.stringify(webHost),
