@@ -3,9 +3,9 @@ import type { components } from "../../../docs/api/schema";
 import { apiClient } from "../api/client";
 import { expectData } from "../api/expect-data";
 import { clearSession } from "../bridge/shell-bridge";
+import { vault } from "../vault";
 import { clearSignedInMarker } from "./signed-in-marker";
 import { SignedOut } from "./signed-out";
-import { wipeVault } from "./vault-wipe";
 import { withSession } from "./with-session";
 
 export type Account = components["schemas"]["Account"];
@@ -14,7 +14,7 @@ export function fetchMe(): Promise<Account> {
   return withSession(() => expectData(apiClient().GET("/v1/accounts/me")));
 }
 
-/** Ends the session with the service, then always clears locally: marker, tokens, vault. */
+/** Ends the session with the service, then always clears locally: marker, tokens, vault and device cache. */
 export async function signOut(): Promise<void> {
   let failure: { error: unknown } | undefined;
   try {
@@ -24,6 +24,6 @@ export async function signOut(): Promise<void> {
   }
   clearSignedInMarker();
   await clearSession();
-  await wipeVault();
+  await vault.wipe();
   if (failure) throw failure.error;
 }

@@ -4,13 +4,13 @@ import { errorBody, FakeShell, installFakeShell } from "./testing/fake-shell";
 let shell: FakeShell;
 
 async function freshModules() {
-  const [account, bridge, marker, wipe] = await Promise.all([
+  const [account, bridge, marker, { vault }] = await Promise.all([
     import("./account"),
     import("../bridge/shell-bridge"),
     import("./signed-in-marker"),
-    import("./vault-wipe"),
+    import("../vault"),
   ]);
-  return { ...account, ...bridge, ...marker, ...wipe };
+  return { ...account, ...bridge, ...marker, vault };
 }
 
 /** Signs in, then records the local state at every step of the sign-out. */
@@ -25,8 +25,10 @@ async function signedInWithRecorder() {
   shell.onCommand = ({ command }) => {
     if (command === "token_clear") record("token_clear");
   };
-  m.setVaultWipe(async () => {
+  const wipe = m.vault.wipe.bind(m.vault);
+  vi.spyOn(m.vault, "wipe").mockImplementation(async () => {
     record("wipe");
+    await wipe();
   });
   return { m, steps };
 }
@@ -64,6 +66,17 @@ test("a successful logout sends the access token and leaves nothing behind", asy
   expect(logout!.headers.get("Authorization")).toBe("Bearer access-1");
   expect(steps.map((s) => s.step)).toEqual(["token_clear", "wipe"]);
   expect(m.isMarkedSignedIn()).toBe(false);
+});
+
+test("the wipe deletes the vault and the device cache", async () => {
+  const { m } = await signedInWithRecorder();
+  const { deviceCache } = await import("../vault");
+  await deviceCache.writeList(new Uint8Array(32), []);
+  shell.http = () => new Response(null, { status: 204 });
+  await m.signOut();
+  const names = (await indexedDB.databases()).map((db) => db.name);
+  expect(names).not.toContain("velmor-cache");
+  expect(names).not.toContain("tarnwick-vault");
 });
 
 test("a failing token_clear does not stop the vault wipe", async () => {

@@ -1,0 +1,10 @@
+// The one write lock of the vault. Web Locks do not re-enter: code running under it changes the
+// contents it was handed and never asks for the lock again.
+
+export const VAULT_WRITE_LOCK = "tw-vault-write";
+
+/** Runs `task` holding the exclusive Web Lock "tw-vault-write" (directly where there are no Web Locks). */
+export function withVaultLock<T>(task: () => Promise<T> | T): Promise<T> {
+  if (typeof navigator === "undefined" || !navigator.locks) return Promise.resolve().then(task);
+  return navigator.locks.request(VAULT_WRITE_LOCK, async () => task()) as Promise<T>;
+}

@@ -1,0 +1,61 @@
+// The vault's record store: IndexedDB "tarnwick-vault", records "meta" and "data". Only a write of
+// "meta" creates the database, and every clear raises a wipe generation, so a write racing a wipe
+// (of this page or, through "versionchange", of another) fails instead of bringing the vault back.
+import { VAULT_LOCKED } from "./errors";
+import { deleteDatabase, getRecord, openRecords, putRecord } from "./idb";
+
+export const VAULT_DATABASE = "tarnwick-vault";
+
+export type VaultRecordKey = "meta" | "data";
+
+export class VaultStorage {
+  /** The open connection, or the failure of opening it, kept until `clear`; null: no database. */
+  private connection: Promise<IDBDatabase | null> | undefined;
+  private wipes = 0;
+
+  async get(key: VaultRecordKey): Promise<unknown> {
+    const db = await this.connect(false);
+    return db ? getRecord(db, key) : undefined;
+  }
+
+  async put(key: VaultRecordKey, value: unknown): Promise<void> {
+    const generation = this.wipes;
+    const db = await this.connect(key === "meta");
+    if (!db || generation !== this.wipes) throw new Error(VAULT_LOCKED);
+    await putRecord(db, key, value);
+  }
+
+  /** Closes the connection, forgets it (or its failure) and deletes the database. */
+  async clear(): Promise<void> {
+    this.wipes += 1;
+    const connection = this.connection;
+    this.connection = undefined;
+    connection?.then((db) => db?.close(), () => undefined);
+    await deleteDatabase(VAULT_DATABASE);
+  }
+
+  private async connect(create: boolean): Promise<IDBDatabase | null> {
+    const db = await (this.connection ?? this.open(create));
+    return db || !create ? db : this.open(true);
+  }
+
+  private open(create: boolean): Promise<IDBDatabase | null> {
+    const opening = openRecords(VAULT_DATABASE, {
+      create,
+      onVersionChange: () => {
+        if (this.connection === opening) this.connection = undefined;
+        this.wipes += 1;
+      },
+    });
+    this.connection = opening;
+    opening.then(
+      (db) => {
+        if (!db && this.connection === opening) this.connection = undefined;
+      },
+      () => undefined,
+    );
+    return opening;
+  }
+}
+
+export const vaultStorage = new VaultStorage();

@@ -1,0 +1,379 @@
+// The page's vault: the store key, how it is wrapped, the passcode lock with its waits, and the
+// sealed contents. Other pages hear of a lock or a wipe on the channel "tw-vault".
+import { importAesKey } from "../crypto/sealing";
+import { emptyContents, encodeContents, decodeContents, type VaultContents } from "./contents";
+import { deviceCache } from "./device-cache";
+import { DAMAGED_CONTENTS, NO_PASSCODE_SET, TooSoon, VAULT_LOCKED, Wiped, WrongPasscode } from "./errors";
+import { argon2Passcode, kdfWithinBounds, passcodeBytes, SALT_BYTES, VAULT_KDF, type KdfParams, type PasscodeDerivation } from "./kdf";
+import { withVaultLock } from "./lock";
+import { DEFAULT_AUTO_LOCK, metaOf, vaultLabel, type VaultMeta } from "./meta";
+import { backoffSeconds, WIPE_AFTER } from "./passcode";
+import { isBytes, sealBytes, unsealBytes } from "./sealed-bytes";
+import { vaultStorage, type VaultStorage } from "./storage";
+import { defaultVaultKeySource, deviceKey, passcodeWrapKey, vaultKeyBytes, type VaultKeySource } from "./wrapping";
+
+export type VaultStatus = "locked" | "missing" | "unlocked";
+export type VaultListener = (status: VaultStatus) => void;
+
+export interface UnlockedVault {
+  storeKey: CryptoKey;
+  rawStoreKey: Uint8Array;
+  meta: VaultMeta;
+}
+
+export interface VaultOptions {
+  autoLock?: number;
+  wipeAfterFailures?: boolean;
+}
+
+export type VaultTransform<R> = (
+  contents: VaultContents,
+) => Promise<{ contents: VaultContents; result: R }> | { contents: VaultContents; result: R };
+
+/** What a vault works with; tests give their own storage, clock, vault key and a fast derivation. */
+export interface VaultDependencies {
+  storage: VaultStorage;
+  vaultKey: VaultKeySource;
+  derive: PasscodeDerivation;
+  now: () => number;
+  clearDeviceCache: () => Promise<void>;
+}
+
+export const VAULT_CHANNEL = "tw-vault";
+const STORE_KEY_BYTES = 32;
+
+const defaults: VaultDependencies = {
+  storage: vaultStorage,
+  vaultKey: defaultVaultKeySource,
+  derive: argon2Passcode,
+  now: () => Date.now(),
+  clearDeviceCache: () => (typeof indexedDB === "undefined" ? Promise.resolve() : deviceCache.clear()),
+};
+
+const encoder = new TextEncoder();
+
+export class Vault {
+  readonly storage: VaultStorage;
+  storeKey: CryptoKey | null = null;
+  rawStoreKey: Uint8Array | null = null;
+  meta: VaultMeta | null = null;
+  readonly channel: BroadcastChannel | undefined;
+  readonly listeners = new Set<VaultListener>();
+  private readonly dependencies: VaultDependencies;
+
+  constructor(dependencies: Partial<VaultDependencies> = {}) {
+    this.dependencies = { ...defaults, ...dependencies };
+    this.storage = this.dependencies.storage;
+    if (typeof BroadcastChannel === "function") {
+      this.channel = new BroadcastChannel(VAULT_CHANNEL);
+      this.channel.onmessage = (event: MessageEvent<unknown>) => this.heard(event.data);
+    }
+  }
+
+  onChange(listener: VaultListener): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  get status(): VaultStatus {
+    if (this.storeKey) return "unlocked";
+    return this.meta ? "locked" : "missing";
+  }
+
+  get hasPasscode(): boolean {
+    return this.meta?.mode === "passcode";
+  }
+
+  get autoLock(): number {
+    return this.meta?.autoLock ?? DEFAULT_AUTO_LOCK;
+  }
+
+  get wipeAfterFailures(): boolean {
+    return this.meta?.wipeAfterFailures ?? false;
+  }
+
+  /** A new vault for this user in device mode, replacing any vault and device cache on the machine. */
+  async create(userId: string, historyKey: Uint8Array | null): Promise<void> {
+    this.dropKey();
+    this.meta = null;
+    await this.storage.clear();
+    await this.dependencies.clearDeviceCache();
+    const raw = crypto.getRandomValues(new Uint8Array(STORE_KEY_BYTES));
+    const wrapKey = await deviceKey(this.dependencies.vaultKey);
+    const meta: VaultMeta = {
+      v: 1,
+      userId,
+      mode: "device",
+      keychain: true,
+      wrapped: await sealBytes(wrapKey, vaultLabel("store-key", userId), raw),
+      failures: 0,
+      lastFailure: 0,
+      autoLock: DEFAULT_AUTO_LOCK,
+      wipeAfterFailures: false,
+    };
+    this.holdKey(raw, await importAesKey(raw));
+    this.meta = meta;
+    await this.storage.put("meta", meta);
+    await this.write({ ...emptyContents(), historyKey });
+  }
+
+  /** Reads `meta` and answers the state; a device-mode vault is unlocked at once. */
+  async open(userId: string): Promise<VaultStatus> {
+    const meta = metaOf(await this.storage.get("meta"), userId);
+    if (!meta) {
+      this.dropKey();
+      this.meta = null;
+      return "missing";
+    }
+    this.meta = meta;
+    if (meta.mode === "device" && meta.keychain && !this.storeKey) {
+      const wrapKey = await deviceKey(this.dependencies.vaultKey);
+      const raw = await this.openStoreKey(wrapKey, meta);
+      this.holdKey(raw, await importAesKey(raw));
+    }
+    return this.status;
+  }
+
+  /**
+   * Seconds before the next passcode try is allowed. A `lastFailure` in the future (a clock set
+   * back) is taken as the time it is first seen, so the wait never exceeds the backoff.
+   */
+  waitSeconds(at: number = this.dependencies.now()): number {
+    const meta = this.meta;
+    if (!meta) return 0;
+    if (meta.lastFailure > at) this.meta = { ...meta, lastFailure: at };
+    const since = Math.floor((at - Math.min(meta.lastFailure, at)) / 1000);
+    return Math.max(0, backoffSeconds(meta.failures) - since);
+  }
+
+  unlock(passcode: string): Promise<void> {
+    return withVaultLock(() => this.tryUnlock(passcode));
+  }
+
+  async tryUnlock(passcode: string): Promise<void> {
+    const stored = metaOf(await this.storage.get("meta"), this.meta?.userId);
+    if (!stored) throw new Wiped();
+    const meta = this.settled(stored);
+    this.meta = meta;
+    if (meta !== stored) await this.storage.put("meta", meta);
+    if (meta.mode !== "passcode" || !meta.salt) throw new Error(NO_PASSCODE_SET);
+    const wait = this.waitSeconds();
+    if (wait > 0) throw new TooSoon(wait);
+    // A failing "vault_key" is the shell's, not a wrong try: it passes unchanged.
+    const vaultKey = await vaultKeyBytes(this.dependencies.vaultKey);
+    let raw: Uint8Array;
+    try {
+      if (!kdfWithinBounds(meta.kdf, meta.salt)) throw new Error("vault: passcode parameters out of bounds");
+      const wrapKey = await this.passcodeKey(passcode, meta.salt, meta.kdf, meta.userId, vaultKey);
+      raw = await this.openStoreKey(wrapKey, meta);
+    } catch {
+      return this.countFailure(meta);
+    } finally {
+      vaultKey.fill(0);
+    }
+    const unlocked: VaultMeta = { ...meta, failures: 0, lastFailure: 0 };
+    await this.storage.put("meta", unlocked);
+    this.meta = unlocked;
+    this.holdKey(raw, await importAesKey(raw));
+    this.tell("unlocked");
+  }
+
+  /** With a passcode: forgets the store key once running vault writes are done, and tells other pages. */
+  async lock(): Promise<void> {
+    if (!this.hasPasscode) return;
+    await withVaultLock(() => this.forget("locked"));
+    this.channel?.postMessage("lock");
+  }
+
+  unlocked(): UnlockedVault {
+    const { storeKey, rawStoreKey, meta } = this;
+    if (!storeKey || !rawStoreKey || !meta) throw new Error(VAULT_LOCKED);
+    return { storeKey, rawStoreKey, meta };
+  }
+
+  /** Wraps the same store key under the passcode; the caller checks `passcodeAcceptable` first. */
+  async setPasscode(passcode: string): Promise<void> {
+    const { meta } = this.unlocked();
+    const salt = crypto.getRandomValues(new Uint8Array(SALT_BYTES));
+    const kdf: KdfParams = { ...VAULT_KDF };
+    const vaultKey = await vaultKeyBytes(this.dependencies.vaultKey);
+    let wrapKey: CryptoKey;
+    try {
+      wrapKey = await this.passcodeKey(passcode, salt, kdf, meta.userId, vaultKey);
+    } finally {
+      vaultKey.fill(0);
+    }
+    const next: VaultMeta = {
+      ...this.unlocked().meta,
+      mode: "passcode",
+      keychain: true,
+      salt,
+      kdf,
+      wrapped: await this.wrapStoreKey(wrapKey, meta.userId),
+      failures: 0,
+      lastFailure: 0,
+    };
+    await this.storage.put("meta", next);
+    this.meta = next;
+  }
+
+  async removePasscode(): Promise<void> {
+    const { meta } = this.unlocked();
+    const wrapKey = await deviceKey(this.dependencies.vaultKey);
+    const next: VaultMeta = {
+      v: 1,
+      userId: meta.userId,
+      mode: "device",
+      keychain: true,
+      wrapped: await this.wrapStoreKey(wrapKey, meta.userId),
+      failures: 0,
+      lastFailure: 0,
+      autoLock: meta.autoLock ?? DEFAULT_AUTO_LOCK,
+      wipeAfterFailures: false,
+    };
+    await this.storage.put("meta", next);
+    this.meta = next;
+  }
+
+  async setOptions({ autoLock, wipeAfterFailures }: VaultOptions): Promise<void> {
+    const next: VaultMeta = {
+      ...this.unlocked().meta,
+      ...(autoLock !== undefined && { autoLock }),
+      ...(wipeAfterFailures !== undefined && { wipeAfterFailures }),
+    };
+    await this.storage.put("meta", next);
+    this.meta = next;
+  }
+
+  /** The contents; the empty contents while there is no `data` record. */
+  async read(): Promise<VaultContents> {
+    const { storeKey, meta } = this.unlocked();
+    const data = await this.storage.get("data");
+    if (data === undefined) return emptyContents();
+    if (!isBytes(data)) throw new Error(DAMAGED_CONTENTS);
+    const plain = await unsealBytes(storeKey, vaultLabel("contents", meta.userId), data);
+    let stored: unknown;
+    try {
+      stored = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(plain));
+    } catch {
+      throw new Error(DAMAGED_CONTENTS);
+    }
+    return decodeContents(stored);
+  }
+
+  /** Seals and stores the whole contents; a lock or wipe meanwhile makes it fail with "vault: locked". */
+  async write(contents: VaultContents): Promise<void> {
+    const { storeKey, meta } = this.unlocked();
+    const plain = encoder.encode(JSON.stringify(encodeContents(contents)));
+    const data = await sealBytes(storeKey, vaultLabel("contents", meta.userId), plain);
+    if (this.storeKey !== storeKey) throw new Error(VAULT_LOCKED);
+    await this.storage.put("data", data);
+  }
+
+  /** Read, transform and write under the vault write lock; answers the transform's result. */
+  update<R>(transform: VaultTransform<R>): Promise<R> {
+    return withVaultLock(async () => {
+      const { contents, result } = await transform(await this.read());
+      await this.write(contents);
+      return result;
+    });
+  }
+
+  /** Removes the vault and the device cache, and tells other pages, also when a deletion failed. */
+  async wipe(): Promise<void> {
+    this.forget("missing");
+    try {
+      await this.storage.clear();
+      await this.dependencies.clearDeviceCache();
+    } finally {
+      this.channel?.postMessage("wiped");
+    }
+  }
+
+  wipeNow(): Promise<void> {
+    return this.wipe();
+  }
+
+  private heard(message: unknown): void {
+    if (message === "lock") void withVaultLock(() => this.forget("locked"));
+    else if (message === "wiped") this.forget("missing");
+  }
+
+  /** The stored `meta` with a future `lastFailure` moved to the time this page first saw it, else now. */
+  private settled(stored: VaultMeta): VaultMeta {
+    const now = this.dependencies.now();
+    if (stored.lastFailure <= now) return stored;
+    const held = this.meta;
+    const seen = held && held.failures === stored.failures && held.lastFailure <= now ? held.lastFailure : now;
+    return { ...stored, lastFailure: seen };
+  }
+
+  private async countFailure(meta: VaultMeta): Promise<never> {
+    const failed: VaultMeta = { ...meta, failures: meta.failures + 1, lastFailure: this.dependencies.now() };
+    if (failed.wipeAfterFailures && failed.failures >= WIPE_AFTER) {
+      await this.wipe();
+      throw new Wiped();
+    }
+    await this.storage.put("meta", failed);
+    this.meta = failed;
+    throw new WrongPasscode(failed.failures, backoffSeconds(failed.failures));
+  }
+
+  private async passcodeKey(
+    passcode: string,
+    salt: Uint8Array,
+    kdf: KdfParams,
+    userId: string,
+    vaultKey: Uint8Array,
+  ): Promise<CryptoKey> {
+    const bytes = passcodeBytes(passcode);
+    let hash: Uint8Array;
+    try {
+      hash = await this.dependencies.derive(bytes, salt, kdf);
+    } finally {
+      bytes.fill(0);
+    }
+    return passcodeWrapKey(hash, new Uint8Array(vaultKey), userId);
+  }
+
+  private async openStoreKey(wrapKey: CryptoKey, meta: VaultMeta): Promise<Uint8Array> {
+    if (!isBytes(meta.wrapped)) throw new Error("vault: damaged store key");
+    const raw = await unsealBytes(wrapKey, vaultLabel("store-key", meta.userId), meta.wrapped);
+    if (raw.length !== STORE_KEY_BYTES) {
+      raw.fill(0);
+      throw new Error("vault: damaged store key");
+    }
+    return raw;
+  }
+
+  /** Seals the store key held now: encryption copies the bytes as it starts, before any lock can zero them. */
+  private wrapStoreKey(wrapKey: CryptoKey, userId: string): Promise<Uint8Array> {
+    return sealBytes(wrapKey, vaultLabel("store-key", userId), this.unlocked().rawStoreKey);
+  }
+
+  private holdKey(raw: Uint8Array, storeKey: CryptoKey): void {
+    if (this.rawStoreKey !== raw) this.rawStoreKey?.fill(0);
+    this.rawStoreKey = raw;
+    this.storeKey = storeKey;
+  }
+
+  private dropKey(): void {
+    this.rawStoreKey?.fill(0);
+    this.rawStoreKey = null;
+    this.storeKey = null;
+  }
+
+  /** Forgets the store key ("missing" drops `meta` too) and tells the listeners when the state changed. */
+  private forget(as: "locked" | "missing"): void {
+    const before = this.status;
+    this.dropKey();
+    if (as === "missing") this.meta = null;
+    if (this.status !== before) this.tell(this.status);
+  }
+
+  private tell(status: VaultStatus): void {
+    for (const listener of [...this.listeners]) listener(status);
+  }
+}
+
+export const vault = new Vault();
