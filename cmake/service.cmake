@@ -9,8 +9,8 @@ if(BUILD_TESTING)
     add_test(NAME service_unit COMMAND "${VELMOR_NPM}" run --silent test WORKING_DIRECTORY "${VELMOR_SERVICE_DIR}")
 endif()
 
-# Tests that talk to the local service on the API host's port (the built pages and the program
-# name that origin) take this lock, so they never run at the same time.
+# Tests of the real program reach the service on the API host's port built into it, so they take
+# this lock and never run at the same time. Browser tests start their own service on a free port.
 set(service_port_lock "velmor-api-port")
 
 if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_DEV_SERVER_CERT)
@@ -21,7 +21,6 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_DEV_SERVER_CERT)
         WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/ui")
     set_tests_properties(web_session_browser PROPERTIES
         ENVIRONMENT "VELMOR_UI_DIST=${VELMOR_UI_DIST};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT}"
-        RESOURCE_LOCK "${service_port_lock}"
         TIMEOUT 300)
 endif()
 

@@ -75,6 +75,11 @@ interface PendingFetch {
 export interface FakeShellOptions {
   /** The API base the HTTP bridge admits ("https://host:port"); other origins are refused. */
   apiBase?: string;
+  /**
+   * Where requests to the API base are carried ("https://host:port"): a test service on a port of
+   * its own, while the pages keep naming their built-in API base. Default: the API base itself.
+   */
+  serviceOrigin?: string;
   version?: string;
 }
 
@@ -97,11 +102,13 @@ export class FakeShell {
   private readonly bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
   private nextId = 1;
   private readonly apiBase: URL;
+  private readonly serviceOrigin: URL | undefined;
   private readonly version: string;
   private readonly handlers: Record<string, Handler>;
 
   constructor(options: FakeShellOptions = {}) {
     this.apiBase = new URL(options.apiBase ?? "https://localhost:8443");
+    this.serviceOrigin = options.serviceOrigin === undefined ? undefined : new URL(options.serviceOrigin);
     this.version = options.version ?? "0.1.13";
     this.handlers = {
       notify: (args) => {
@@ -268,7 +275,7 @@ export class FakeShell {
     const url = this.checkScope(raw, this.socketScheme());
     const headers = (args.config as { headers?: Array<[string, string]> } | undefined)?.headers ?? [];
     // Node's WebSocket (undici) takes request headers beside the protocols.
-    const socket = new WebSocket(url.href, { headers: Object.fromEntries(headers) } as unknown as string[]);
+    const socket = new WebSocket(this.routed(url, true), { headers: Object.fromEntries(headers) } as unknown as string[]);
     socket.binaryType = "arraybuffer";
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
@@ -309,6 +316,14 @@ export class FakeShell {
     return this.apiBase.protocol === "https:" ? "wss:" : "ws:";
   }
 
+  /** The URL a request in scope is sent to: the same path on the service's own origin. */
+  private routed(url: URL, socket = false): string {
+    if (!this.serviceOrigin) return url.href;
+    const target = new URL(url.pathname + url.search, this.serviceOrigin);
+    if (socket) target.protocol = this.serviceOrigin.protocol === "https:" ? "wss:" : "ws:";
+    return target.href;
+  }
+
   private checkScope(raw: string, protocol = this.apiBase.protocol): URL {
     const refused = new CommandError(`url not allowed on the configured scope: ${raw}`);
     let url: URL;
@@ -345,7 +360,7 @@ export class FakeShell {
     let response: Response;
     try {
       for (let hop = 0; ; hop += 1) {
-        response = await fetch(url, pending.init);
+        response = await fetch(this.routed(new URL(url)), pending.init);
         const location = response.headers.get("location");
         if (response.status < 300 || response.status >= 400 || !location || hop === 10) break;
         const next = this.checkScope(new URL(location, url).href);

@@ -28,7 +28,7 @@ beforeAll(async () => {
   browser = await startChromium();
   watch = await watchPolicy(browser.context);
   await browser.context.addInitScript({ content: SIGNED_OUT_COUNTER });
-  shell = new FakeShell({ apiBase: service.apiBase });
+  shell = new FakeShell(service.shellOptions());
   await shell.install(browser.context);
 });
 

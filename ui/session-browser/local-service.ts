@@ -1,13 +1,20 @@
-// The local service for the browser tests: over TLS with the development certificate, on the API
-// host's port (the built pages name that origin), with its test controls.
+// The local service for the browser tests: over TLS with the development certificate, on a free
+// port of its own (so these tests run in parallel and beside `make run`), with its test controls.
+// The pages keep naming their built-in API base; the fake shell's bridges carry it to this port.
 import { readFileSync } from "node:fs";
 import { startService, type RunningService } from "../../service/src/server";
+import type { FakeShellOptions } from "../browser/fake-shell";
 
 export interface TestService {
+  /** The service's own origin, "https://localhost:<port>". */
   apiBase: string;
+  /** The API base built into the pages. */
+  pageApiBase: string;
   running: RunningService;
+  /** The fake shell's options that admit the pages' API base and carry it to this service. */
+  shellOptions(): FakeShellOptions;
   control(method: string, path: string, body?: unknown): Promise<unknown>;
-  requests(): Promise<{ method: string; path: string; authorized: boolean }[]>;
+  requests(): Promise<{ method: string; path: string; authorized: boolean; persona: string | null }[]>;
 }
 
 function required(name: string): string {
@@ -17,24 +24,15 @@ function required(name: string): string {
 }
 
 export async function startTestService(): Promise<TestService> {
-  const apiBase = required("VELMOR_API_BASE");
-  const url = new URL(apiBase);
-  const options = {
+  const pageApiBase = required("VELMOR_API_BASE");
+  const running = await startService({
     host: "127.0.0.1",
-    port: Number(url.port || 443),
+    port: 0,
     tls: { cert: readFileSync(required("VELMOR_DEV_SERVER_CERT"), "utf8"), key: readFileSync(required("VELMOR_DEV_SERVER_KEY"), "utf8") },
     testControls: true,
-  };
-  // Another local run may hold the API host's port for a while.
-  let running: RunningService | undefined;
-  for (let attempt = 1; !running; attempt++) {
-    try {
-      running = await startService(options);
-    } catch (error) {
-      if ((error as NodeJS.ErrnoException).code !== "EADDRINUSE" || attempt === 45) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-    }
-  }
+  });
+  // The development certificate names localhost.
+  const apiBase = `https://localhost:${new URL(running.url).port}`;
   // Node's fetch trusts the development CA through NODE_EXTRA_CA_CERTS, as the shell's bridge does.
   async function control(method: string, path: string, body?: unknown): Promise<unknown> {
     const response = await fetch(apiBase + path, {
@@ -47,8 +45,10 @@ export async function startTestService(): Promise<TestService> {
   }
   return {
     apiBase,
+    pageApiBase,
     running,
+    shellOptions: () => ({ apiBase: pageApiBase, serviceOrigin: apiBase }),
     control,
-    requests: () => control("GET", "/test/requests") as Promise<{ method: string; path: string; authorized: boolean }[]>,
+    requests: () => control("GET", "/test/requests") as ReturnType<TestService["requests"]>,
   };
 }
