@@ -67,7 +67,8 @@ export interface paths {
         };
         /** The account's privacy settings. */
         get: operations["getPrivacy"];
-        put?: never;
+        /** Replaces the account's privacy settings; every field is required. */
+        put: operations["putPrivacy"];
         post?: never;
         delete?: never;
         options?: never;
@@ -729,6 +730,481 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/anonymous": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The account's anonymous personas. */
+        get: operations["listPersonas"];
+        put?: never;
+        /**
+         * The account's persona for talking to a user, made when it has none.
+         * @description 404 "not_found" for an unknown user name; 403 "anonymous_not_allowed" when that user does not take anonymous messages; 400 for the caller's own user name.
+         */
+        post: operations["createPersona"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/users/resolve": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** The id of the user with this user name (case ignored); 404 "not_found" when there is none. */
+        post: operations["resolveUser"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/users/search": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Users whose user name is the query, or starts with it when they let themselves be found so. */
+        post: operations["searchUsers"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/users/{userId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** Another user (or persona) as the caller's identity sees it; 404 "not_found" when unknown. */
+        get: operations["getUser"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/presence/query": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** The presence of up to 100 users; unknown ids are left out, a persona is always "hidden". */
+        post: operations["queryPresence"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The caller identity's chats that are not hidden, the most recently active first. */
+        get: operations["listChats"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats/direct": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * The direct chat with a user, made when there is none.
+         * @description A new chat is at epoch 0 and lists only the caller's device; when the two are not connected the caller's contact request is made. Opening a hidden chat shows it again.
+         */
+        post: operations["openDirectChat"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats/self": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** The caller identity's chat with itself ("self"), made when there is none. */
+        post: operations["openSavedMessages"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats/{chatId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** One chat of the caller's identity; 404 "not_found" for an unknown or foreign chat. */
+        get: operations["getChat"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats/{chatId}/prefs": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        /** Changes the caller's own preferences for the chat; fields left out stay. */
+        put: operations["putChatPrefs"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats/{chatId}/settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        /** Changes the chat's settings for all its members. */
+        put: operations["putChatSettings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/chats/{chatId}/refound": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Starts a chat whose group no device holds anew, at epoch 0 with the caller's device alone.
+         * @description 409 "group_exists" while the chat lists any device.
+         */
+        post: operations["refoundChat"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/contacts/requests": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The caller identity's open contact requests. */
+        get: operations["listContactRequests"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/contacts/requests/{requestId}/accept": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Accepts a request addressed to the caller's identity; the two are then connected. */
+        post: operations["acceptContactRequest"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/contacts/requests/{requestId}/decline": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Declines a request addressed to the caller's identity. */
+        post: operations["declineContactRequest"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/commit": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Hands a commit of the chat's group to its other devices, and its welcomes to the devices it adds.
+         * @description The caller's device must be listed (else 403 "not_in_chat"). 409 "epoch_conflict" when `epoch`, or the epoch in the payload's clear MLS header, is not the chat's, or while the caller's device still has an application message of the chat in its inbox. Every `addDevices` entry must be a registered device of a member not yet listed, with exactly one welcome. On success the chat moves to the next epoch, the added devices are listed, and the commit and the welcomes are queued together.
+         */
+        post: operations["postCommit"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/join": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Joins the chat's group by an external commit, which goes to the other listed devices as a commit.
+         * @description The caller's device must be a registered device of a member; 409 "epoch_conflict" when `epoch` or the payload's epoch is not the chat's.
+         */
+        post: operations["postJoin"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/group-info": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The group info of the chat's current epoch; 404 "no_join_info" when none is held. */
+        get: operations["getGroupInfo"];
+        put?: never;
+        /** Publishes the group info of the chat's current epoch, from a listed device. */
+        post: operations["postGroupInfo"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/send": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Hands an application message of the chat's group to the chat's other listed devices.
+         * @description The caller's device must be listed (else 403 "not_in_chat"); 409 "epoch_conflict" when the PrivateMessage's epoch is not the chat's. A repeat of (chatId, messageId) from the same device with the same `deleteTokenHash` answers 200 and is not delivered again; any other 409 "duplicate_message".
+         */
+        post: operations["sendMessage"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/revoke": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Deletes a message for everyone; 403 "bad_delete_token" unless SHA-256 of the token is its hash.
+         * @description The message leaves every member's archive and every undelivered inbox, a "revoke" item goes to the chat's other listed devices, and later archive uploads of it are not kept.
+         */
+        post: operations["revokeMessage"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/clear": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Clears the chat's archive for the caller's identity (for both members with `forEveryone`).
+         * @description A "clear" item goes to the other listed devices of the identities cleared; `forEveryone` is for direct chats only; `removeChat` also hides the chat from the caller's list until a message arrives.
+         */
+        post: operations["clearChat"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/inbox": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The items of the caller's device after `after`, in `seq` order; they stay until acknowledged. */
+        get: operations["getInbox"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/messages/inbox/ack": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Forgets the caller device's items up to and including `upTo`. */
+        post: operations["ackInbox"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/archive": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** A page of the caller identity's archive of a chat, newest first. */
+        get: operations["getArchive"];
+        put?: never;
+        /**
+         * Stores up to 100 sealed archive entries of the caller's identity.
+         * @description One entry per (identity, chat, message): a later upload of the same message is not kept, nor one of a revoked message; both are named in `skipped`. Over 100 entries: 400, nothing stored.
+         */
+        post: operations["uploadArchive"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/archive/delete": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Removes messages from the caller identity's archive of a chat. */
+        post: operations["deleteFromArchive"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/realtime": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * The realtime WebSocket; frames in docs/api/realtime.md.
+         * @description The access token is checked before the upgrade. The socket serves the session's device of the account and the persona devices the session registered before connecting.
+         */
+        get: operations["openRealtime"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1032,6 +1508,196 @@ export interface components {
             /** @description The target's `keyRequest`. */
             request: components["schemas"]["Base64Url"];
         };
+        Persona: {
+            /** @description The persona's own id */
+            id: string;
+            /** @description The alias its target sees. */
+            name: string;
+            targetId: string;
+            targetUsername: string;
+        };
+        PersonaList: {
+            profiles: components["schemas"]["Persona"][];
+        };
+        UsernameLookup: {
+            username: string;
+        };
+        UserId: {
+            id: string;
+        };
+        UserIdRequest: {
+            userId: string;
+        };
+        UserSummary: {
+            id: string;
+            /** @description Empty for a persona. */
+            username: string;
+            badges: components["schemas"]["BadgeRecord"];
+        };
+        UserSearchRequest: {
+            query: string;
+        };
+        UserSearchResults: {
+            results: components["schemas"]["UserSummary"][];
+        };
+        /** @enum {string} */
+        Relationship: "connected" | "request_sent" | "request_received" | "none" | "self";
+        UserRecord: components["schemas"]["UserSummary"] & {
+            relationship: components["schemas"]["Relationship"];
+        };
+        /** @enum {string} */
+        PresenceStatus: "online" | "recently" | "within_week" | "within_month" | "long_ago" | "hidden";
+        PresenceQuery: {
+            userIds: string[];
+        };
+        PresenceStatuses: {
+            statuses: {
+                [key: string]: components["schemas"]["PresenceStatus"];
+            };
+        };
+        ChatDevice: {
+            deviceId: string;
+            userId: string;
+        };
+        ChatRecord: {
+            id: string;
+            /** @enum {string} */
+            kind: "direct" | "self";
+            /** @description The group's current MLS epoch. */
+            epoch: number;
+            autoDeleteSeconds: number;
+            pinned: boolean;
+            archived: boolean;
+            /** Format: date-time */
+            mutedUntil: string | null;
+            markedUnread: boolean;
+            members: components["schemas"]["UserSummary"][];
+            /** @description The devices in the chat's group. */
+            devices: components["schemas"]["ChatDevice"][];
+            /** @description The service holds group info of the current epoch. */
+            joinInfo: boolean;
+        };
+        ChatList: {
+            chats: components["schemas"]["ChatRecord"][];
+        };
+        ChatPrefs: {
+            pinned?: boolean;
+            archived?: boolean;
+            markedUnread?: boolean;
+            /** Format: date-time */
+            mutedUntil?: string | null;
+            hidden?: boolean;
+        };
+        ChatSettings: {
+            autoDeleteSeconds: number;
+        };
+        ContactRequest: {
+            id: string;
+            user: components["schemas"]["UserSummary"];
+        };
+        ContactRequests: {
+            incoming: components["schemas"]["ContactRequest"][];
+            outgoing: components["schemas"]["ContactRequest"][];
+        };
+        Welcome: {
+            deviceId: string;
+            /** @description An MLS Welcome (MLSMessage) */
+            payload: string;
+        };
+        CommitRequest: {
+            chatId: string;
+            /** @description The epoch the commit was made in. */
+            epoch: number;
+            /** @description An MLS commit (MLSMessage) of the chat's group */
+            payload: string;
+            addDevices?: string[];
+            welcomes?: components["schemas"]["Welcome"][];
+        };
+        JoinRequest: {
+            chatId: string;
+            epoch: number;
+            /** @description An external commit (PublicMessage) of the chat's group */
+            payload: string;
+        };
+        EpochResult: {
+            epoch: number;
+        };
+        GroupInfoUpload: {
+            chatId: string;
+            epoch: number;
+            /** @description An MLS GroupInfo (MLSMessage) of that epoch */
+            groupInfo: string;
+        };
+        GroupInfoRecord: {
+            groupInfo: string;
+            epoch: number;
+        };
+        SendRequest: {
+            chatId: string;
+            /** @description A lower-case UUID. */
+            messageId: string;
+            /** @description An MLS PrivateMessage of the chat's group */
+            payload: string;
+            /** @description base64url of SHA-256 of the 32-byte delete token. */
+            deleteTokenHash: string;
+            fileIds?: string[];
+            /** @description No notification is due for it. */
+            quiet?: boolean;
+        };
+        SendResult: {
+            messageId: string;
+        };
+        RevokeRequest: {
+            chatId: string;
+            messageId: string;
+            /** @description The 32-byte delete token */
+            deleteToken: string;
+        };
+        ClearRequest: {
+            chatId: string;
+            forEveryone?: boolean;
+            removeChat?: boolean;
+        };
+        InboxItem: {
+            seq: number;
+            /** @enum {string} */
+            kind: "welcome" | "commit" | "app" | "revoke" | "clear";
+            chatId: string;
+            /** @description For "app" and "revoke". */
+            messageId?: string;
+            /** @description The MLS message (welcome, commit or application), base64url. */
+            payload?: string;
+        };
+        InboxPage: {
+            items: components["schemas"]["InboxItem"][];
+        };
+        InboxAck: {
+            upTo: number;
+        };
+        PrivacySettingsWhole: components["schemas"]["PrivacySettings"] & unknown;
+        ArchiveUploadEntry: {
+            chatId: string;
+            messageId: string;
+            /** @description The sealed entry */
+            blob: string;
+        };
+        ArchiveUpload: {
+            entries: components["schemas"]["ArchiveUploadEntry"][];
+        };
+        ArchiveUploadResult: {
+            skipped: string[];
+        };
+        ArchivePage: {
+            entries: {
+                messageId: string;
+                blob: string;
+            }[];
+            nextCursor: string | null;
+        };
+        ArchiveDelete: {
+            chatId: string;
+            messageIds: string[];
+        };
     };
     responses: {
         /** @description A failure. */
@@ -1046,7 +1712,10 @@ export interface components {
             };
         };
     };
-    parameters: never;
+    parameters: {
+        ChatId: string;
+        RequestId: string;
+    };
     requestBodies: never;
     headers: never;
     pathItems: never;
@@ -1128,6 +1797,31 @@ export interface operations {
         requestBody?: never;
         responses: {
             /** @description The privacy settings. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PrivacySettings"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putPrivacy: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PrivacySettingsWhole"];
+            };
+        };
+        responses: {
+            /** @description The stored settings. */
             200: {
                 headers: {
                     [name: string]: unknown;
@@ -2044,6 +2738,683 @@ export interface operations {
         responses: {
             /** @description Relayed. */
             204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listPersonas: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The personas, oldest first. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PersonaList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    createPersona: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["UsernameLookup"];
+            };
+        };
+        responses: {
+            /** @description The persona. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Persona"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    resolveUser: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["UsernameLookup"];
+            };
+        };
+        responses: {
+            /** @description The user's id. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["UserId"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    searchUsers: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["UserSearchRequest"];
+            };
+        };
+        responses: {
+            /** @description At most 20 users, by user name. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["UserSearchResults"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getUser: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                userId: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The user. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["UserRecord"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    queryPresence: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PresenceQuery"];
+            };
+        };
+        responses: {
+            /** @description Each known user's status. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PresenceStatuses"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listChats: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The chats. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChatList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    openDirectChat: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["UserIdRequest"];
+            };
+        };
+        responses: {
+            /** @description The chat. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChatRecord"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    openSavedMessages: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The chat. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChatRecord"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getChat: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                chatId: components["parameters"]["ChatId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The chat. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChatRecord"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putChatPrefs: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                chatId: components["parameters"]["ChatId"];
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ChatPrefs"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putChatSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                chatId: components["parameters"]["ChatId"];
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ChatSettings"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    refoundChat: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                chatId: components["parameters"]["ChatId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The chat. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ChatRecord"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listContactRequests: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Incoming and outgoing requests. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ContactRequests"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    acceptContactRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                requestId: components["parameters"]["RequestId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Connected. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    declineContactRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                requestId: components["parameters"]["RequestId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Declined. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    postCommit: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["CommitRequest"];
+            };
+        };
+        responses: {
+            /** @description The chat's new epoch. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EpochResult"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    postJoin: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["JoinRequest"];
+            };
+        };
+        responses: {
+            /** @description The chat's new epoch. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EpochResult"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getGroupInfo: {
+        parameters: {
+            query: {
+                chatId: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The group info. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GroupInfoRecord"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    postGroupInfo: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["GroupInfoUpload"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    sendMessage: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["SendRequest"];
+            };
+        };
+        responses: {
+            /** @description Accepted. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SendResult"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    revokeMessage: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["RevokeRequest"];
+            };
+        };
+        responses: {
+            /** @description Revoked. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    clearChat: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ClearRequest"];
+            };
+        };
+        responses: {
+            /** @description Cleared. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getInbox: {
+        parameters: {
+            query?: {
+                after?: number;
+                limit?: number;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The items. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InboxPage"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    ackInbox: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["InboxAck"];
+            };
+        };
+        responses: {
+            /** @description Forgotten. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getArchive: {
+        parameters: {
+            query: {
+                chatId: string;
+                limit?: number;
+                /** @description A `nextCursor` of an earlier page. */
+                before?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The entries and the cursor of the next older page (null at the oldest). */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ArchivePage"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    uploadArchive: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ArchiveUpload"];
+            };
+        };
+        responses: {
+            /** @description The ids not kept. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ArchiveUploadResult"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    deleteFromArchive: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ArchiveDelete"];
+            };
+        };
+        responses: {
+            /** @description Removed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    openRealtime: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Switched to the WebSocket protocol. */
+            101: {
                 headers: {
                     [name: string]: unknown;
                 };

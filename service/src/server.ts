@@ -10,6 +10,17 @@ import { addAuthRoutes } from "./resources/auth.ts";
 import { addDeviceRoutes } from "./resources/devices.ts";
 import { addPremiumRoutes } from "./resources/premium.ts";
 import { addPrivacyRoutes } from "./resources/privacy.ts";
+import { addPersonaRoutes } from "./resources/personas.ts";
+import { addUserRoutes } from "./resources/users.ts";
+import { addContactRoutes } from "./resources/contacts.ts";
+import { addPresenceRoutes } from "./resources/presence.ts";
+import { addChatRoutes } from "./resources/chats.ts";
+import { addMembershipRoutes } from "./resources/membership.ts";
+import { addInboxRoutes } from "./resources/inbox.ts";
+import { addMessageRoutes } from "./resources/messages.ts";
+import { addArchiveRoutes } from "./resources/archive.ts";
+import { RealtimeHub } from "./realtime-hub.ts";
+import { addMessagingControls } from "./testing/messaging-controls.ts";
 import { Store } from "./store.ts";
 import { addTestControls } from "./testing/controls.ts";
 import { Faults } from "./testing/faults.ts";
@@ -44,8 +55,19 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addPrivacyRoutes(api, store);
   addPremiumRoutes(api, store);
   addDeviceRoutes(api, store);
+  addPersonaRoutes(api, store);
+  addUserRoutes(api, store);
+  addContactRoutes(api, store);
+  addPresenceRoutes(api, store, clock);
+  addChatRoutes(api, store, clock);
+  addMembershipRoutes(api, store);
+  addInboxRoutes(api, store);
+  addMessageRoutes(api, store, clock);
+  addArchiveRoutes(api, store, clock);
+  const realtime = new RealtimeHub(store, clock);
   const controls = new Router();
   if (options.testControls) addTestControls(controls, { store, clock, faults, log });
+  if (options.testControls) addMessagingControls(controls, { store, realtime });
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
     const url = new URL(incoming.url ?? "/", "http://service.invalid");
@@ -97,6 +119,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   };
 
   const server: Server = options.tls ? createHttpsServer(options.tls, handle) : createHttpServer(handle);
+  realtime.attach(server);
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
     server.listen(options.port, options.host, () => resolve());
@@ -107,6 +130,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
     url: `${options.tls ? "https" : "http"}://${host}:${address.port}`,
     close: () =>
       new Promise<void>((resolve, reject) => {
+        realtime.terminate();
         server.closeAllConnections();
         server.close((error) => (error ? reject(error) : resolve()));
       }),

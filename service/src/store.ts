@@ -4,6 +4,12 @@ import type { components } from "../../docs/api/schema.d.ts";
 import type { Clock } from "./clock.ts";
 import { DeviceRegistry } from "./device-registry.ts";
 import { PersonaRegistry } from "./persona-registry.ts";
+import { ChatRegistry } from "./chat-registry.ts";
+import { InboxQueues } from "./inbox-queues.ts";
+import { MessageLog } from "./message-log.ts";
+import { ArchiveStore } from "./archive-store.ts";
+import { ContactBook } from "./contact-book.ts";
+import { PresenceBoard } from "./presence-board.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
@@ -56,6 +62,12 @@ export class Store {
   /** Each session's devices; they end with their session. */
   readonly devices = new DeviceRegistry();
   readonly personas = new PersonaRegistry();
+  readonly chats = new ChatRegistry();
+  readonly inbox = new InboxQueues();
+  readonly messages = new MessageLog();
+  readonly archive = new ArchiveStore();
+  readonly contacts = new ContactBook();
+  readonly presence = new PresenceBoard();
 
   constructor(private readonly clock: Clock) {}
 
@@ -66,6 +78,12 @@ export class Store {
     this.sessions.clear();
     this.devices.clear();
     this.personas.clear();
+    this.chats.clear();
+    this.inbox.clear();
+    this.messages.clear();
+    this.archive.clear();
+    this.contacts.clear();
+    this.presence.clear();
   }
 
   createAccount(username: string): Account {

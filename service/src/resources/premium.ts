@@ -34,7 +34,7 @@ function parseBadgeSettings(body: Record<string, unknown>): BadgeSettings {
 }
 
 /** The badge record others see: the settings that show, without the hidden star. */
-function badgeRecord(settings: BadgeSettings): Record<string, unknown> {
+export function badgeRecord(settings: BadgeSettings): Record<string, unknown> {
   const record: Record<string, unknown> = { star: !settings.starHidden };
   if (settings.emojiStatus) record.emojiStatus = settings.emojiStatus;
   if (settings.glow) record.glow = true;

@@ -1,0 +1,70 @@
+// Connections between users (or personas) and the contact requests that lead to them.
+import { randomUUID } from "node:crypto";
+
+export type Relationship = "connected" | "request_sent" | "request_received" | "none";
+
+export interface ContactRequest {
+  id: string;
+  fromId: string;
+  toId: string;
+}
+
+const pairKey = (a: string, b: string) => (a < b ? `${a}/${b}` : `${b}/${a}`);
+
+export class ContactBook {
+  private readonly requests = new Map<string, ContactRequest>();
+  private readonly connections = new Set<string>();
+  /** "declinerId/senderId" of every declined request. */
+  private readonly declined = new Set<string>();
+
+  clear(): void {
+    this.requests.clear();
+    this.connections.clear();
+    this.declined.clear();
+  }
+
+  relationship(userId: string, otherId: string): Relationship {
+    if (this.connections.has(pairKey(userId, otherId))) return "connected";
+    for (const request of this.requests.values()) {
+      if (request.fromId === userId && request.toId === otherId) return "request_sent";
+      if (request.fromId === otherId && request.toId === userId) return "request_received";
+    }
+    return "none";
+  }
+
+  /** Asks `toId` to connect, unless the two are connected or a request between them is open. */
+  request(fromId: string, toId: string): void {
+    if (this.relationship(fromId, toId) !== "none") return;
+    const request: ContactRequest = { id: randomUUID(), fromId, toId };
+    this.requests.set(request.id, request);
+  }
+
+  incoming(userId: string): ContactRequest[] {
+    return [...this.requests.values()].filter((request) => request.toId === userId);
+  }
+
+  outgoing(userId: string): ContactRequest[] {
+    return [...this.requests.values()].filter((request) => request.fromId === userId);
+  }
+
+  /** The open request addressed to the user. */
+  requestTo(userId: string, requestId: string): ContactRequest | undefined {
+    const request = this.requests.get(requestId);
+    return request?.toId === userId ? request : undefined;
+  }
+
+  accept(request: ContactRequest): void {
+    this.requests.delete(request.id);
+    this.connections.add(pairKey(request.fromId, request.toId));
+    this.declined.delete(`${request.toId}/${request.fromId}`);
+  }
+
+  decline(request: ContactRequest): void {
+    this.requests.delete(request.id);
+    this.declined.add(`${request.toId}/${request.fromId}`);
+  }
+
+  hasDeclined(userId: string, senderId: string): boolean {
+    return this.declined.has(`${userId}/${senderId}`);
+  }
+}

@@ -1,0 +1,31 @@
+// "/v1/contacts/requests": contact requests to and from the caller's identity.
+import { acting, notFound } from "../chat-access.ts";
+import type { ContactRequest } from "../contact-book.ts";
+import { noContent, ok, type Router } from "../http.ts";
+import type { Store } from "../store.ts";
+import { userSummary } from "../user-summaries.ts";
+
+export function addContactRoutes(router: Router, store: Store): void {
+  const entry = (request: ContactRequest, userId: string) => {
+    const user = userSummary(store, userId);
+    return user ? [{ id: request.id, user }] : [];
+  };
+
+  router.add("GET", "/v1/contacts/requests", (request) => {
+    const { identity } = acting(request, store);
+    return ok({
+      incoming: store.contacts.incoming(identity).flatMap((open) => entry(open, open.fromId)),
+      outgoing: store.contacts.outgoing(identity).flatMap((open) => entry(open, open.toId)),
+    });
+  });
+
+  for (const answer of ["accept", "decline"] as const) {
+    router.add("POST", `/v1/contacts/requests/{requestId}/${answer}`, (request) => {
+      const { identity } = acting(request, store);
+      const open = store.contacts.requestTo(identity, request.params.requestId ?? "");
+      if (!open) throw notFound();
+      store.contacts[answer](open);
+      return noContent();
+    });
+  }
+}
