@@ -6,10 +6,20 @@ import { Clock } from "./clock.ts";
 import { errorReply, readBody, send, ServiceError, Router, type Reply, type Request } from "./http.ts";
 import type { Pages } from "./pages.ts";
 import { addAccountRoutes } from "./resources/accounts.ts";
+import { addApprovalRoutes } from "./resources/approvals.ts";
 import { addAuthRoutes } from "./resources/auth.ts";
 import { addDeviceRoutes } from "./resources/devices.ts";
+import { addEmailSignInRoutes } from "./resources/email-sign-in.ts";
+import { addKeyHandoffRoutes } from "./resources/key-handoff.ts";
+import { addLoginRoutes } from "./resources/login.ts";
+import { addPasswordUnlockRoutes } from "./resources/password-unlock.ts";
 import { addPremiumRoutes } from "./resources/premium.ts";
 import { addPrivacyRoutes } from "./resources/privacy.ts";
+import { addProofOfWorkRoutes } from "./resources/proof-of-work.ts";
+import { addQrLoginRoutes } from "./resources/qr-login.ts";
+import { addRecoveryKeyRoutes } from "./resources/recovery-key.ts";
+import { addSessionRoutes } from "./resources/sessions.ts";
+import { addSignUpRoutes } from "./resources/sign-up.ts";
 import { addPersonaRoutes } from "./resources/personas.ts";
 import { addUserRoutes } from "./resources/users.ts";
 import { addContactRoutes } from "./resources/contacts.ts";
@@ -23,6 +33,7 @@ import { RealtimeHub } from "./realtime-hub.ts";
 import { addMessagingControls } from "./testing/messaging-controls.ts";
 import { Store } from "./store.ts";
 import { addTestControls } from "./testing/controls.ts";
+import { addSignInTestControls } from "./testing/sign-in-controls.ts";
 import { Faults } from "./testing/faults.ts";
 import { RequestLog } from "./testing/request-log.ts";
 
@@ -55,6 +66,16 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addPrivacyRoutes(api, store);
   addPremiumRoutes(api, store);
   addDeviceRoutes(api, store);
+  addProofOfWorkRoutes(api, store);
+  addEmailSignInRoutes(api, store);
+  addSignUpRoutes(api, store);
+  addLoginRoutes(api, store);
+  addQrLoginRoutes(api, store);
+  addApprovalRoutes(api, store);
+  addSessionRoutes(api, store);
+  addKeyHandoffRoutes(api, store);
+  addRecoveryKeyRoutes(api, store);
+  addPasswordUnlockRoutes(api, store);
   addPersonaRoutes(api, store);
   addUserRoutes(api, store);
   addContactRoutes(api, store);
@@ -67,6 +88,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   const realtime = new RealtimeHub(store, clock);
   const controls = new Router();
   if (options.testControls) addTestControls(controls, { store, clock, faults, log });
+  if (options.testControls) addSignInTestControls(controls, store);
   if (options.testControls) addMessagingControls(controls, { store, realtime });
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {

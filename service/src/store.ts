@@ -2,7 +2,13 @@
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import type { components } from "../../docs/api/schema.d.ts";
 import type { Clock } from "./clock.ts";
+import { AccountSecurity } from "./account-security.ts";
 import { DeviceRegistry } from "./device-registry.ts";
+import { KeyRequests } from "./key-requests.ts";
+import { MailOutlet } from "./mail-outlet.ts";
+import { PasswordLogins } from "./password-logins.ts";
+import { ProofOfWork } from "./proof-of-work.ts";
+import { SignInFlows } from "./sign-in-flows.ts";
 import { PersonaRegistry } from "./persona-registry.ts";
 import { ChatRegistry } from "./chat-registry.ts";
 import { InboxQueues } from "./inbox-queues.ts";
@@ -18,6 +24,12 @@ export type BadgeSettings = components["schemas"]["BadgeSettings"];
 export const ACCESS_TOKEN_SECONDS = 15 * 60;
 export const REFRESH_TOKEN_SECONDS = 30 * 24 * 60 * 60;
 
+export interface DeviceInfo {
+  name: string;
+  platform: string;
+  appVersion: string;
+}
+
 export interface SessionRecord {
   id: string;
   accountId: string;
@@ -25,7 +37,21 @@ export interface SessionRecord {
   accessExpires: number;
   refreshHash: string;
   refreshExpires: number;
+  device: DeviceInfo;
+  createdAt: number;
+  lastUsed: number;
+  confirmed: boolean;
+  /** Access tokens made by the test controls beside the session's own, by hash, with their expiry. */
+  extraAccess: Map<string, number>;
 }
+
+export interface SessionOptions {
+  device?: DeviceInfo;
+  /** Approved from another device of the account (by number or QR). */
+  approved?: boolean;
+}
+
+const UNKNOWN_DEVICE: DeviceInfo = { name: "", platform: "", appVersion: "" };
 
 export interface IssuedTokens {
   accessToken: string;
@@ -69,6 +95,13 @@ export class Store {
   readonly contacts = new ContactBook();
   readonly presence = new PresenceBoard();
 
+  readonly security = new AccountSecurity();
+  readonly pow = new ProofOfWork();
+  readonly signIns = new SignInFlows();
+  readonly mail = new MailOutlet();
+  readonly passwordLogins = new PasswordLogins();
+  readonly keyRequests = new KeyRequests();
+
   constructor(private readonly clock: Clock) {}
 
   clear(): void {
@@ -78,6 +111,12 @@ export class Store {
     this.sessions.clear();
     this.devices.clear();
     this.personas.clear();
+    this.security.clear();
+    this.pow.clear();
+    this.signIns.clear();
+    this.mail.clear();
+    this.passwordLogins.clear();
+    this.keyRequests.clear();
     this.chats.clear();
     this.inbox.clear();
     this.messages.clear();
@@ -94,8 +133,21 @@ export class Store {
     return account;
   }
 
-  /** Opens a new session of the account. */
-  openSession(accountId: string): IssuedTokens {
+  now(): number {
+    return this.clock.now();
+  }
+
+  /**
+   * Opens a new session of the account. It is confirmed when approved from another device or when
+   * the account has no other confirmed session.
+   */
+  openSession(accountId: string, options: SessionOptions = {}): IssuedTokens {
+    return this.startSession(accountId, options).tokens;
+  }
+
+  /** `openSession`, answering the session's record beside its tokens. */
+  startSession(accountId: string, options: SessionOptions = {}): { record: SessionRecord; tokens: IssuedTokens } {
+    const now = this.clock.now();
     const session: SessionRecord = {
       id: randomUUID(),
       accountId,
@@ -103,17 +155,47 @@ export class Store {
       accessExpires: 0,
       refreshHash: "",
       refreshExpires: 0,
+      device: { ...(options.device ?? UNKNOWN_DEVICE) },
+      createdAt: now,
+      lastUsed: now,
+      confirmed: options.approved === true || !this.hasConfirmedSession(accountId),
+      extraAccess: new Map(),
     };
     this.sessions.set(session.id, session);
-    return this.rotate(session);
+    return { record: session, tokens: this.rotate(session) };
   }
 
-  /** The live session whose access token this is. */
+  session(sessionId: string): SessionRecord | undefined {
+    return this.sessions.get(sessionId);
+  }
+
+  /** The account's sessions, oldest first. */
+  sessionsOf(accountId: string): SessionRecord[] {
+    return [...this.sessions.values()].filter((session) => session.accountId === accountId);
+  }
+
+  hasConfirmedSession(accountId: string): boolean {
+    return this.sessionsOf(accountId).some((session) => session.confirmed);
+  }
+
+  /** A further access token of a live session, leaving its own tokens as they are. */
+  addAccessToken(sessionId: string): string | undefined {
+    const session = this.sessions.get(sessionId);
+    if (!session || session.refreshExpires <= this.clock.now()) return undefined;
+    const token = newToken();
+    session.extraAccess.set(hashOf(token), this.clock.now() + ACCESS_TOKEN_SECONDS * 1000);
+    return token;
+  }
+
+  /** The live session whose access token this is; its use counts as activity. */
   sessionOfAccessToken(token: string): SessionRecord | undefined {
     const hash = hashOf(token);
     const now = this.clock.now();
     for (const session of this.sessions.values()) {
-      if (session.accessHash === hash && session.accessExpires > now) return session;
+      const expires = session.accessHash === hash ? session.accessExpires : session.extraAccess.get(hash);
+      if (expires === undefined || expires <= now) continue;
+      session.lastUsed = now;
+      return session;
     }
     return undefined;
   }

@@ -2,9 +2,11 @@
 // accounts with a session (until the sign-in flows exist), further sessions of an account, session revocation and the request log.
 import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
 import type { Clock } from "../clock.ts";
+import { accountView } from "../resources/accounts.ts";
 import type { Store } from "../store.ts";
 import { parseFault, type Faults } from "./faults.ts";
 import type { RequestLog } from "./request-log.ts";
+import { applyTestAccountExtras, parseTestAccountExtras } from "./test-accounts.ts";
 
 const USERNAME = /^[A-Za-z0-9_]{3,32}$/;
 
@@ -42,10 +44,13 @@ export function addTestControls(router: Router, { store, clock, faults, log }: T
   });
 
   router.add("POST", "/test/accounts", (request) => {
-    const username = objectBody(request).username;
+    const body = objectBody(request);
+    const username = body.username;
     if (typeof username !== "string" || !USERNAME.test(username)) throw badRequest("Bad user name.");
+    const extras = parseTestAccountExtras(store, body);
     const user = store.createAccount(username);
-    return ok({ user, session: store.openSession(user.id) });
+    const answer = applyTestAccountExtras(store, user.id, extras);
+    return ok({ user: accountView(store, user), session: store.openSession(user.id), ...answer });
   });
 
   router.add("POST", "/test/sessions", (request) => {
