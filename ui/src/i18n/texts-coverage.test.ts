@@ -1,6 +1,8 @@
 // Every English text that the code shows must have its Arabic entry with the same placeholders:
-// the texts given to `translate` and `plural` as literals, and every string of a `textTable`.
-import { readdirSync, readFileSync, statSync } from "node:fs";
+// the texts given to `translate` and `plural` as literals, and every string of a `textTable`. A
+// `translate` argument that is no literal must have a type of string literals (a `textTable` keeps
+// them), each of which is checked; any other argument could be a text the check cannot see.
+import { readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
@@ -39,20 +41,40 @@ function stringsIn(node: ts.Node): string[] {
   return found;
 }
 
+/** A program of the files with the client's compiler options, for their types. */
+function programOf(files: string[]): ts.Program {
+  const root = join(SRC, "..");
+  const config = ts.parseJsonConfigFileContent(ts.readConfigFile(join(root, "tsconfig.json"), ts.sys.readFile).config, ts.sys, root);
+  return ts.createProgram(files, { ...config.options, noEmit: true });
+}
+
+/** The texts an argument can be: its string literal types, or undefined when it can be any text. */
+function literalTypes(checker: ts.TypeChecker, node: ts.Expression): string[] | undefined {
+  const type = checker.getTypeAtLocation(node);
+  const members = type.isUnion() ? type.types : [type];
+  const texts = members.map((member) => (member.isStringLiteral() ? member.value : undefined));
+  return texts.every((text) => text !== undefined) ? (texts as string[]) : undefined;
+}
+
 export function textUses(files: string[]): { uses: Use[]; unchecked: string[] } {
   const uses: Use[] = [];
   const unchecked: string[] = [];
+  const program = programOf(files);
+  const checker = program.getTypeChecker();
   for (const file of files) {
-    const source = ts.createSourceFile(file, readFileSync(file, "utf8"), ts.ScriptTarget.Latest, true);
+    const source = program.getSourceFile(file);
+    if (!source) throw new Error(`${file} is not in the program`);
     const visit = (node: ts.Node) => {
       if (ts.isCallExpression(node) && ts.isIdentifier(node.expression)) {
         const where = `${relative(SRC, file)}:${source.getLineAndCharacterOfPosition(node.getStart()).line + 1}`;
         const [first, second, third] = node.arguments;
         switch (node.expression.text) {
           case "translate": {
+            if (!first) break;
             const text = literal(first);
-            if (text !== undefined) uses.push({ text, kind: "text", where });
-            else if (first && ts.isTemplateExpression(first)) unchecked.push(where);
+            const texts = text !== undefined ? [text] : literalTypes(checker, first);
+            if (texts) for (const each of texts) uses.push({ text: each, kind: "text", where });
+            else unchecked.push(where);
             break;
           }
           case "plural": {
@@ -95,7 +117,7 @@ describe("the Arabic table", () => {
     expect(wrong).toEqual([]);
   });
 
-  it("is given no text built at run time from a template", () => {
+  it("is given no text that it cannot see: neither a literal nor from a textTable", () => {
     expect(unchecked).toEqual([]);
   });
 
@@ -130,7 +152,7 @@ describe("the Arabic table", () => {
 
 describe("the texts check", () => {
   // The check itself must see the forms of use that it claims to see.
-  it("reads literals, plurals and tables, and reports templates", async () => {
+  it("reads literals, plurals and tables, and reports arguments that can be any text", async () => {
     const { mkdtempSync, writeFileSync } = await import("node:fs");
     const { tmpdir } = await import("node:os");
     const dir = mkdtempSync(join(tmpdir(), "texts-"));
@@ -138,12 +160,23 @@ describe("the texts check", () => {
     writeFileSync(
       file,
       [
+        "declare function translate(text: string, values?: object): string;",
+        "declare function plural(n: number, one: string, many: string): string;",
+        "declare const n: number;",
+        "declare const given: string;",
+        "function textTable<const T>(table: T): T { return table; }",
         'translate("One {x}", { x: 1 });',
         "translate(`Two`);",
         "translate(`Three ${n}`);",
         'plural(n, "day", "days");',
         'const LABELS = textTable({ a: "Four", b: ["Five"] });',
         "translate(LABELS.a);",
+        'const CHOICES = textTable([{ value: 1, label: "Six" }, { value: 2, label: "Seven" }]);',
+        "CHOICES.map((choice) => translate(choice.label));",
+        'translate(n > 1 ? "Eight" : "Nine");',
+        "translate(given);",
+        'const loose: { label: string }[] = [{ label: "Ten" }];',
+        "loose.map((entry) => translate(entry.label));",
       ].join("\n"),
     );
     const { uses, unchecked } = textUses([file]);
@@ -153,7 +186,14 @@ describe("the texts check", () => {
       ["plural", "day|days"],
       ["text", "Four"],
       ["text", "Five"],
+      ["text", "Four"],
+      ["text", "Six"],
+      ["text", "Seven"],
+      ["text", "Six"],
+      ["text", "Seven"],
+      ["text", "Eight"],
+      ["text", "Nine"],
     ]);
-    expect(unchecked).toHaveLength(1);
+    expect(unchecked.map((where) => where.split(":").pop())).toEqual(["8", "15", "17"]);
   });
 });
