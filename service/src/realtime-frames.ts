@@ -18,7 +18,7 @@ const chatId: FrameSchema = {
   type: "string",
   pattern: "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$",
 };
-const payload: FrameSchema = { type: "string", pattern: "^[A-Za-z0-9_-]+$", maxLength: 4000 };
+const payload: FrameSchema = { type: "string", pattern: "^[A-Za-z0-9_-]+$" };
 
 const signal = (type: string): FrameSchema => ({
   type: "object",

@@ -68,6 +68,19 @@ describe("CodeInput", () => {
     expect(document.querySelector(".tw-code-active")).toBeNull();
   });
 
+  it("empties when its owner changes the reset key, and completes again after", () => {
+    const onComplete = vi.fn();
+    const { rerender } = render(<CodeInput label="Code" onComplete={onComplete} resetKey={0} />);
+    const input = screen.getByLabelText("Code") as HTMLInputElement;
+    fireEvent.change(input, { target: { value: "123456" } });
+    rerender(<CodeInput label="Code" onComplete={onComplete} resetKey={0} />);
+    expect(input.value).toBe("123456");
+    rerender(<CodeInput label="Code" onComplete={onComplete} resetKey={1} />);
+    expect(input.value).toBe("");
+    fireEvent.change(input, { target: { value: "123456" } });
+    expect(onComplete.mock.calls).toEqual([["123456"], ["123456"]]);
+  });
+
   it("shows the invalid state", () => {
     render(<CodeInput label="Code" invalid />);
     expect(document.querySelector(".tw-code")?.className).toBe("tw-code tw-code-invalid");

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { cx } from "./cx";
 
 export interface CodeInputProps {
@@ -8,15 +8,18 @@ export interface CodeInputProps {
   onComplete?: (code: string) => void;
   autoFocus?: boolean;
   invalid?: boolean;
+  /** Each change of this value empties the field. */
+  resetKey?: number;
 }
 
 /**
  * A one-time code field: one real input drawn as a row of boxes. Of what is typed or pasted, at
  * most `length` characters are taken and only their digits kept; onComplete runs once each time
- * the digits reach `length`.
+ * the digits reach `length`. The owner empties it by changing `resetKey`.
  */
-export function CodeInput({ label, name, length = 6, onComplete, autoFocus, invalid }: CodeInputProps) {
+export function CodeInput({ label, name, length = 6, onComplete, autoFocus, invalid, resetKey }: CodeInputProps) {
   const [code, setCode] = useState("");
+  useEffect(() => setCode(""), [resetKey]);
   const [focused, setFocused] = useState(false);
   const active = Math.min(code.length, length - 1);
   return (

@@ -14,18 +14,18 @@ beforeEach(async () => {
   shell.keychain = "refresh-1";
 });
 
-async function renderStartPage() {
-  const { StartPage } = await import("./StartPage");
-  render(<StartPage />);
+async function renderSignInPage() {
+  const { SignInPage } = await import("./SignInPage");
+  render(<SignInPage />);
 }
 
-const firstStep = () => screen.queryByRole("heading", { name: "Velmor" });
+const firstStep = () => screen.queryByRole("heading", { name: "Log in to Velmor" });
 const checkingStatus = () => screen.queryByRole("status", { name: "Opening your chats…" });
 
 test("with the marker set and a live session the page shows only the checking state, then goes to the chats", async () => {
   localStorage.setItem("velmor.signed-in", "1");
   shell.http = () => json(200, { id: "u1", username: "alice" });
-  await renderStartPage();
+  await renderSignInPage();
   expect(checkingStatus()).not.toBeNull();
   expect(firstStep()).toBeNull();
   await waitFor(() => expect(navigation.replacePage).toHaveBeenCalledWith("/chats/"));
@@ -33,7 +33,7 @@ test("with the marker set and a live session the page shows only the checking st
 
 test("without the marker the first step shows at once while the check still runs", async () => {
   shell.http = () => json(200, { id: "u1", username: "alice" });
-  await renderStartPage();
+  await renderSignInPage();
   expect(checkingStatus()).toBeNull();
   expect(firstStep()).not.toBeNull();
   await waitFor(() => expect(navigation.replacePage).toHaveBeenCalledWith("/chats/"));
@@ -44,7 +44,7 @@ test("a lost session removes the marker and shows the first step without an erro
   const events = vi.fn();
   window.addEventListener("tw-signed-out", events);
   shell.http = () => errorBody(401, "unauthorized");
-  await renderStartPage();
+  await renderSignInPage();
   await waitFor(() => expect(firstStep()).not.toBeNull());
   expect(localStorage.getItem("velmor.signed-in")).toBeNull();
   expect(events).toHaveBeenCalled();
@@ -62,10 +62,11 @@ test.each([
   },
 ])("$name", async ({ http, alert }) => {
   localStorage.setItem("velmor.signed-in", "1");
-  shell.http = http;
-  await renderStartPage();
+  // Only the account check answers; the QR login's start waits.
+  shell.http = (request) => (new URL(request.url).pathname === "/v1/accounts/me" ? http() : new Promise(() => undefined));
+  await renderSignInPage();
   await waitFor(() => expect(firstStep()).not.toBeNull());
-  expect(screen.queryByRole("alert")?.textContent ?? null).toBe(alert);
+  await waitFor(() => expect(screen.queryByRole("alert")?.textContent ?? null).toBe(alert));
   expect(localStorage.getItem("velmor.signed-in")).toBe("1");
   expect(navigation.replacePage).not.toHaveBeenCalled();
 });

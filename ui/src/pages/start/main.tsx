@@ -1,4 +1,4 @@
 import { mountPage } from "../../layout/mountPage";
-import { StartPage } from "./StartPage";
+import { SignInPage } from "./SignInPage";
 
-mountPage(<StartPage />);
+mountPage(<SignInPage />);
