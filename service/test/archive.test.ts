@@ -10,7 +10,7 @@ const people = messagingPeople(service.url, call);
 
 beforeEach(() => call("POST", "/test/reset"));
 
-const entry = (chatId: string, messageId = randomUUID(), blob = messageId) => ({ chatId, messageId, blob: b64(Buffer.from(blob)) });
+const entry = (chatId: string, messageId: string = randomUUID(), blob: string = messageId) => ({ chatId, messageId, blob: b64(Buffer.from(blob)) });
 
 async function pages(client: Client, chatId: string, limit: number) {
   const seen: string[][] = [];

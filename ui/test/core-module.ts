@@ -10,11 +10,12 @@ export function coreModuleBytes(): Uint8Array<ArrayBuffer> {
   return new Uint8Array(readFileSync(file));
 }
 
-/** Serves the built module at the page's module path through a stubbed fetch. */
+/** Serves the built module at the page's module path through a stubbed fetch; other requests go on. */
 export function serveCoreModule(): void {
   const bytes = coreModuleBytes();
   const path = BUILD_CORE_MODULE?.path;
-  vi.stubGlobal("fetch", async (url: string) =>
-    url === path ? new Response(bytes.slice()) : new Response(null, { status: 404 }),
+  const fetch = globalThis.fetch;
+  vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) =>
+    input === path ? new Response(bytes.slice()) : fetch(input, init),
   );
 }

@@ -1,0 +1,213 @@
+// Device operations on the built core module, over the real vault on fake IndexedDB.
+import { beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { serveCoreModule } from "../../test/core-module";
+import { PersonaVault, type Vault, type VaultContents } from "../vault";
+import { databaseNames, makeVault, USER } from "../vault/testing/vault-fixture";
+import { CoreDevice } from "./core-device";
+import { loadCore } from "./load-core";
+import { DeviceOperationAborted, withDevice, withDeviceReadOnly } from "./with-device";
+
+const GROUP = new Uint8Array(16).fill(3);
+const PERSONA = "persona-1";
+const bytes = (data: Uint8Array | null) => (data ? Array.from(data) : null);
+
+let vault: Vault;
+
+function freshState(identity = USER): Uint8Array {
+  const device = CoreDevice.create(new TextEncoder().encode(identity));
+  try {
+    return device.exportState();
+  } finally {
+    device.free();
+  }
+}
+
+async function seed(change: (contents: VaultContents) => VaultContents): Promise<void> {
+  await vault.update((contents) => ({ contents: change(contents), result: undefined }));
+}
+
+const epochIn = (contents: VaultContents) =>
+  withDeviceReadOnly((device) => device.epoch(GROUP), stubVault(contents));
+
+/** A read-only view of given contents, for looking into a saved state. */
+function stubVault(contents: VaultContents) {
+  return {
+    read: async () => contents,
+    write: async () => {
+      throw new Error("read only");
+    },
+    update: async () => {
+      throw new Error("read only");
+    },
+  };
+}
+
+/** An operation that waits until `open()` is called. */
+function gate() {
+  let open = () => {};
+  const opened = new Promise<void>((resolve) => (open = resolve));
+  return { open, opened };
+}
+
+beforeAll(async () => {
+  serveCoreModule();
+  await loadCore();
+});
+
+beforeEach(async () => {
+  ({ vault } = makeVault());
+  await vault.create(USER, new Uint8Array(32).fill(1));
+  await seed((contents) => ({ ...contents, deviceState: freshState(), inboxSeq: 5 }));
+});
+
+describe("withDevice", () => {
+  test.each<[string, (device: CoreDevice, contents: VaultContents) => { result: string; inboxSeq?: number }, number]>([
+    ["a returned inboxSeq is saved", () => ({ result: "done", inboxSeq: 17 }), 17],
+    ["without one the stored value stays", () => ({ result: "done" }), 5],
+    [
+      "a change made to the contents' inboxSeq itself is not saved",
+      (_device, contents) => {
+        contents.inboxSeq = 99;
+        return { result: "done" };
+      },
+      5,
+    ],
+  ])("%s", async (_, operation, inboxSeq) => {
+    expect(await withDevice(operation, vault)).toBe("done");
+    expect((await vault.read()).inboxSeq).toBe(inboxSeq);
+  });
+
+  test("a throw after createGroup keeps the group and the contents' changes; inboxSeq does not move", async () => {
+    const failure = new Error("upload failed");
+    const attempt = withDevice(async (device, contents) => {
+      device.createGroup(GROUP);
+      contents.pendingArchive.push({ chatId: "c", messageId: "m", blob: "b" });
+      await Promise.resolve();
+      throw failure;
+    }, vault);
+    await expect(attempt).rejects.toBe(failure);
+    const saved = await vault.read();
+    expect(saved.inboxSeq).toBe(5);
+    expect(saved.pendingArchive).toEqual([{ chatId: "c", messageId: "m", blob: "b" }]);
+    expect(await epochIn(saved)).toBe(0);
+  });
+
+  test("an aborted operation writes nothing back and the abort reaches the caller", async () => {
+    const before = await vault.read();
+    const abort = new DeviceOperationAborted("key refresh failed");
+    const attempt = withDevice((device, contents) => {
+      device.createGroup(GROUP);
+      contents.drafts.x = "draft";
+      throw abort;
+    }, vault);
+    await expect(attempt).rejects.toBe(abort);
+    const after = await vault.read();
+    expect(bytes(after.deviceState)).toEqual(bytes(before.deviceState));
+    expect(after.drafts).toEqual({});
+  });
+
+  test("a damaged state fails with the core's text and nothing is written", async () => {
+    await seed((contents) => ({ ...contents, deviceState: new Uint8Array([1, 2, 3]) }));
+    let ran = false;
+    const attempt = withDevice(() => {
+      ran = true;
+      return { result: null };
+    }, vault);
+    await expect(attempt).rejects.toThrow("saved state is damaged or from an unknown version");
+    expect(ran).toBe(false);
+    expect(bytes((await vault.read()).deviceState)).toEqual([1, 2, 3]);
+  });
+
+  test("without a saved state both uses fail with device not set up", async () => {
+    await seed((contents) => ({ ...contents, deviceState: null }));
+    await expect(withDevice(() => ({ result: null }), vault)).rejects.toThrow("device not set up");
+    await expect(withDeviceReadOnly(() => null, vault)).rejects.toThrow("device not set up");
+  });
+
+  test("a persona's view changes only its record", async () => {
+    await seed((contents) => ({ ...contents, personas: { [PERSONA]: { ...contents, deviceState: freshState(PERSONA), inboxSeq: 2 } } }));
+    const mainBefore = await vault.read();
+    const persona = new PersonaVault(PERSONA, vault);
+    await withDevice((device) => {
+      device.createGroup(GROUP);
+      return { result: null, inboxSeq: 3 };
+    }, persona);
+    const mainAfter = await vault.read();
+    expect(bytes(mainAfter.deviceState)).toEqual(bytes(mainBefore.deviceState));
+    expect(mainAfter.inboxSeq).toBe(5);
+    const personaAfter = await persona.read();
+    expect(personaAfter.inboxSeq).toBe(3);
+    expect(await epochIn(personaAfter)).toBe(0);
+    await expect(epochIn(mainAfter)).rejects.toThrow();
+  });
+
+  test("operations run one at a time, each on the state the one before saved", async () => {
+    const order: string[] = [];
+    const first = gate();
+    const one = withDevice(async (device) => {
+      order.push("one starts");
+      await first.opened;
+      device.createGroup(GROUP);
+      order.push("one ends");
+      return { result: null };
+    }, vault);
+    const two = withDevice((device) => {
+      order.push("two starts");
+      return { result: device.epoch(GROUP) };
+    }, vault);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    first.open();
+    await one;
+    expect(await two).toBe(0);
+    expect(order).toEqual(["one starts", "one ends", "two starts"]);
+  });
+
+  test("an operation in flight when the vault locks still writes its state back", async () => {
+    await vault.setPasscode("1234");
+    const held = gate();
+    const running = withDevice(async (device) => {
+      await held.opened;
+      device.createGroup(GROUP);
+      return { result: null };
+    }, vault);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    const locking = vault.lock();
+    held.open();
+    await running;
+    await locking;
+    expect(vault.status).toBe("locked");
+    await vault.unlock("1234");
+    expect(await epochIn(await vault.read())).toBe(0);
+  });
+
+  test("an operation in flight during a wipe writes nothing and fails", async () => {
+    const held = gate();
+    const running = withDevice(async (device) => {
+      await held.opened;
+      device.createGroup(GROUP);
+      return { result: null };
+    }, vault);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    await vault.wipe();
+    held.open();
+    await expect(running).rejects.toThrow("vault: locked");
+    expect(await databaseNames()).not.toContain("tarnwick-vault");
+  });
+});
+
+describe("withDeviceReadOnly", () => {
+  test("exportSecret returns the secret and leaves the saved bytes equal", async () => {
+    await withDevice((device) => {
+      device.createGroup(GROUP);
+      return { result: null };
+    }, vault);
+    const before = bytes((await vault.read()).deviceState);
+    const secret = await withDeviceReadOnly((device) => device.exportSecret(GROUP, "typing", 32), vault);
+    expect(secret).toHaveLength(32);
+    expect(bytes((await vault.read()).deviceState)).toEqual(before);
+  });
+
+  test("a throwing operation's failure passes through", async () => {
+    await expect(withDeviceReadOnly((device) => device.epoch(GROUP), vault)).rejects.toThrow();
+  });
+});
