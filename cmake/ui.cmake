@@ -61,6 +61,22 @@ if(BUILD_TESTING)
         VERBATIM USES_TERMINAL)
     add_custom_target(ui_gallery ALL DEPENDS "${gallery_stamp}")
 
+    # The test-only pages (ui/harness/<name>/), for the browser tests and benchmarks (never part of
+    # the program).
+    set(VELMOR_UI_HARNESS "${CMAKE_BINARY_DIR}/ui-harness")
+    set(harness_stamp "${CMAKE_BINARY_DIR}/ui-harness.stamp")
+    file(GLOB_RECURSE harness_sources CONFIGURE_DEPENDS "${ui_dir}/harness/*")
+    add_custom_command(
+        OUTPUT "${harness_stamp}"
+        COMMAND ${CMAKE_COMMAND} -E env ${ui_env} "VELMOR_UI_HARNESS_OUT_DIR=${VELMOR_UI_HARNESS}"
+                "${VELMOR_NPM}" run --silent build:harness
+        COMMAND ${CMAKE_COMMAND} -E touch "${harness_stamp}"
+        WORKING_DIRECTORY "${ui_dir}"
+        DEPENDS "${ui_stamp}" ${ui_depends} ${harness_sources} "${ui_dir}/vite.harness.config.ts"
+        COMMENT "Building the test-only pages into ${VELMOR_UI_HARNESS}"
+        VERBATIM USES_TERMINAL)
+    add_custom_target(ui_harness ALL DEPENDS "${harness_stamp}")
+
     add_test(NAME ui_unit COMMAND "${VELMOR_NPM}" run --silent test WORKING_DIRECTORY "${ui_dir}")
     if(TARGET core_wasm)
         # The core loader's and the device operations' tests run on the built module.
@@ -70,6 +86,6 @@ if(BUILD_TESTING)
     # The built pages in Chromium under the page security policy; writes the screenshots.
     add_test(NAME ui_browser COMMAND "${VELMOR_NPM}" run --silent test:browser WORKING_DIRECTORY "${ui_dir}")
     set_tests_properties(ui_browser PROPERTIES
-        ENVIRONMENT "VELMOR_UI_DIST=${VELMOR_UI_DIST};VELMOR_UI_GALLERY_DIST=${VELMOR_UI_GALLERY};VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots"
+        ENVIRONMENT "VELMOR_UI_DIST=${VELMOR_UI_DIST};VELMOR_UI_GALLERY_DIST=${VELMOR_UI_GALLERY};VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS};VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots"
         TIMEOUT 600)
 endif()
