@@ -5,8 +5,6 @@ import { RateWindow } from "./rate-window.ts";
 import { randomToken } from "./secrets.ts";
 import { FLOW_MS } from "./sign-in-flows.ts";
 
-await ready;
-
 export const PASSWORD_TRIES = 3;
 
 export interface PasswordLogin {
@@ -18,8 +16,8 @@ export interface PasswordLogin {
 }
 
 export class PasswordLogins {
-  /** The server's long-term OPAQUE keys, made once per service run. */
-  readonly serverSetup = server.createSetup();
+  /** The server's long-term OPAQUE keys, made on first use, once per service run. */
+  private setup: string | undefined;
   readonly tries = new RateWindow(PASSWORD_TRIES, 15 * 60_000);
   private readonly logins = new Map<string, PasswordLogin>();
 
@@ -28,17 +26,23 @@ export class PasswordLogins {
     this.tries.clear();
   }
 
+  private async serverSetup(): Promise<string> {
+    await ready;
+    return (this.setup ??= server.createSetup());
+  }
+
   /** The server's registration response for a new password of the account. */
-  registrationResponse(accountId: string, registrationRequest: string): string {
-    return server.createRegistrationResponse({ serverSetup: this.serverSetup, userIdentifier: accountId, registrationRequest })
-      .registrationResponse;
+  async registrationResponse(accountId: string, registrationRequest: string): Promise<string> {
+    const serverSetup = await this.serverSetup();
+    return server.createRegistrationResponse({ serverSetup, userIdentifier: accountId, registrationRequest }).registrationResponse;
   }
 
   /** Starts a login against the account's record; undefined when the request is malformed. */
-  start(accountId: string, sessionId: string, record: string, ke1: string, now: number): { login: PasswordLogin; ke2: string } | undefined {
+  async start(accountId: string, sessionId: string, record: string, ke1: string, now: number): Promise<{ login: PasswordLogin; ke2: string } | undefined> {
+    const serverSetup = await this.serverSetup();
     let started;
     try {
-      started = server.startLogin({ serverSetup: this.serverSetup, userIdentifier: accountId, registrationRecord: record, startLoginRequest: ke1 });
+      started = server.startLogin({ serverSetup, userIdentifier: accountId, registrationRecord: record, startLoginRequest: ke1 });
     } catch {
       return undefined;
     }

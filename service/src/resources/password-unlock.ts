@@ -13,7 +13,7 @@ const wrongPassword = (remaining: number) => new ServiceError(400, "invalid_pass
 export function addPasswordUnlockRoutes(router: Router, store: Store): void {
   const logins = store.passwordLogins;
 
-  router.add("POST", "/v1/auth/unlock/password/start", (request) => {
+  router.add("POST", "/v1/auth/unlock/password/start", async (request) => {
     const { account, session } = authenticate(request, store);
     const ke1 = opaqueMessageField(objectBody(request).ke1, "ke1");
     const password = store.security.of(account.id).password;
@@ -21,7 +21,7 @@ export function addPasswordUnlockRoutes(router: Router, store: Store): void {
     const now = store.now();
     const admission = logins.tries.take(account.id, now);
     if (!admission.admitted) throw tooManyTries(admission.retryAfterSeconds);
-    const started = logins.start(account.id, session.id, password.record, ke1, now);
+    const started = await logins.start(account.id, session.id, password.record, ke1, now);
     if (!started) throw badRequest("ke1 is not a login request.");
     return ok({ flowId: started.login.id, ke2: started.ke2, left: admission.left });
   });

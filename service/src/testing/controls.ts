@@ -1,5 +1,5 @@
 // "/test/...": controls that exist only in the test service: reset, time travel, fault injection,
-// accounts with a session (until the sign-in flows exist), further sessions of an account, session revocation and the request log.
+// accounts with a session and their sign-in credentials, further sessions of an account, session revocation and the request log.
 import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
 import type { Clock } from "../clock.ts";
 import { accountView } from "../resources/accounts.ts";
@@ -43,13 +43,13 @@ export function addTestControls(router: Router, { store, clock, faults, log }: T
     return noContent();
   });
 
-  router.add("POST", "/test/accounts", (request) => {
+  router.add("POST", "/test/accounts", async (request) => {
     const body = objectBody(request);
     const username = body.username;
     if (typeof username !== "string" || !USERNAME.test(username)) throw badRequest("Bad user name.");
     const extras = parseTestAccountExtras(store, body);
     const user = store.createAccount(username);
-    const answer = applyTestAccountExtras(store, user.id, extras);
+    const answer = await applyTestAccountExtras(store, user.id, extras);
     return ok({ user: accountView(store, user), session: store.openSession(user.id), ...answer });
   });
 

@@ -2,7 +2,7 @@
 // with backup codes, and a password with its escrow of a given history key, registered with the
 // OPAQUE client as the web client does it.
 import { createCipheriv, hkdfSync, randomBytes } from "node:crypto";
-import { client } from "@serenity-kit/opaque";
+import { client, ready } from "@serenity-kit/opaque";
 import * as OTPAuth from "otpauth";
 import { booleanField, textField } from "../body-fields.ts";
 import { badRequest, ServiceError } from "../http.ts";
@@ -41,9 +41,10 @@ export function sealWithExportKey(historyKey: Buffer, exportKey: string): string
   return Buffer.concat([Buffer.from([0x01]), iv, sealed]).toString("base64url");
 }
 
-function registerPassword(store: Store, accountId: string, password: string, historyKey: Buffer): void {
+async function registerPassword(store: Store, accountId: string, password: string, historyKey: Buffer): Promise<void> {
+  await ready;
   const started = client.startRegistration({ password });
-  const registrationResponse = store.passwordLogins.registrationResponse(accountId, started.registrationRequest);
+  const registrationResponse = await store.passwordLogins.registrationResponse(accountId, started.registrationRequest);
   const finished = client.finishRegistration({
     password,
     registrationResponse,
@@ -59,9 +60,9 @@ function registerPassword(store: Store, accountId: string, password: string, his
 const newBackupCode = () => randomBytes(5).toString("hex").replace(/^(.{5})/, "$1-");
 
 /** Sets the extras up; answers the authenticator's secret and backup codes when one was asked for. */
-export function applyTestAccountExtras(store: Store, accountId: string, extras: TestAccountExtras) {
+export async function applyTestAccountExtras(store: Store, accountId: string, extras: TestAccountExtras) {
   if (extras.email) store.security.setEmail(accountId, extras.email);
-  if (extras.password) registerPassword(store, accountId, extras.password.password, extras.password.historyKey);
+  if (extras.password) await registerPassword(store, accountId, extras.password.password, extras.password.historyKey);
   if (!extras.totp) return {};
   const secret = new OTPAuth.Secret({ size: 20 }).base32;
   const backupCodes = Array.from({ length: BACKUP_CODES }, newBackupCode);
