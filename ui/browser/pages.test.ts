@@ -247,11 +247,14 @@ describe("the fake shell's bridges", () => {
 describe("the kit gallery", () => {
   it.each(LOOKS)("in %o", async ({ lang, theme }) => {
     await openWithAppearance(page, gallery.origin, "/gallery/", { lang, theme });
-    await page.waitForSelector(".gallery");
+    await page.waitForSelector(".gallery .tw-passcode-settings");
     await page.screenshot({ path: `${SHOTS}/gallery-${lang}-${theme}.png`, fullPage: true });
     await openWithAppearance(page, gallery.origin, "/gallery/?dialog", { lang, theme });
     await page.waitForSelector(".tw-dialog");
     await page.screenshot({ path: `${SHOTS}/gallery-dialog-${lang}-${theme}.png` });
+    await openWithAppearance(page, gallery.origin, "/gallery/?lock", { lang, theme });
+    await page.waitForSelector(".tw-passcode-lock .tw-passcode-error");
+    await page.screenshot({ path: `${SHOTS}/gallery-lock-${lang}-${theme}.png` });
   });
 
   it.each([

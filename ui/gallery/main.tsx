@@ -24,6 +24,7 @@ import {
   UnreadCounter,
   type IconName,
 } from "../src/kit";
+import { PasscodeLockDemo, PasscodeSettingsDemo } from "./passcode";
 
 function Section({ title, children }: { title: string; children: React.ReactNode }) {
   return (
@@ -129,6 +130,9 @@ function Gallery() {
           <Button onClick={() => setDialog(true)}>Open dialog</Button>
         </Section>
       </div>
+      <Section title="Passcode lock">
+        <PasscodeSettingsDemo />
+      </Section>
       <Section title="Icons">
         <div className="gallery-icons">
           {(Object.keys(ICONS) as IconName[]).map((name) => (
@@ -153,4 +157,4 @@ function Gallery() {
   );
 }
 
-mountPage(<Gallery />);
+mountPage(new URLSearchParams(location.search).has("lock") ? <PasscodeLockDemo /> : <Gallery />);

@@ -110,7 +110,7 @@ export function PasscodeSettings({ vault = pageVault }: PasscodeSettingsProps) {
             </Button>
             {shown.hasPasscode && (
               <>
-                <Button variant="danger" onClick={() => change(() => vault.removePasscode())} disabled={busy}>
+                <Button onClick={() => change(() => vault.removePasscode())} disabled={busy}>
                   {translate("Turn off")}
                 </Button>
                 <Button variant="ghost" icon="lock" onClick={() => change(() => vault.lock())} disabled={busy}>
