@@ -70,7 +70,11 @@ async function openStart(marked: boolean): Promise<void> {
 }
 
 const marker = () => page.evaluate(() => localStorage.getItem("velmor.signed-in"));
-const apiRequests = async () => (await service.requests()).map(({ method, path, authorized }) => `${method} ${path}${authorized ? " (bearer)" : ""}`);
+// The account check's requests; the QR login's, which starts beside it, are left out.
+const apiRequests = async () =>
+  (await service.requests())
+    .filter(({ path }) => !path.startsWith("/v1/pow/") && !path.startsWith("/v1/auth/qr/"))
+    .map(({ method, path, authorized }) => `${method} ${path}${authorized ? " (bearer)" : ""}`);
 
 test("with the marker set and a live session the start page replaces itself with the chats", async () => {
   await signedInAccount();
@@ -81,7 +85,7 @@ test("with the marker set and a live session the start page replaces itself with
 
 test("without the marker the start page shows its first step at once", async () => {
   await openStart(false);
-  await page.getByRole("heading", { name: "Velmor" }).waitFor();
+  await page.getByRole("heading", { name: "Log in to Velmor" }).waitFor();
   expect(await page.getByRole("status", { name: "Opening your chats…" }).count()).toBe(0);
   await expect.poll(apiRequests).toEqual(["GET /v1/accounts/me"]);
   expect(page.url()).toBe(`${pages.origin}/`);
@@ -110,7 +114,7 @@ test("a revoked session raises tw-signed-out; the start page removes the marker 
   const { user } = await signedInAccount();
   await service.control("POST", "/test/sessions/revoke", { userId: user.id });
   await openStart(true);
-  await page.getByRole("heading", { name: "Velmor" }).waitFor();
+  await page.getByRole("heading", { name: "Log in to Velmor" }).waitFor();
   expect(await marker()).toBeNull();
   expect(await page.evaluate(() => (window as unknown as { __signedOutEvents?: number }).__signedOutEvents)).toBe(1);
   expect(await apiRequests()).toEqual(["GET /v1/accounts/me", "POST /v1/auth/refresh"]);
