@@ -31,6 +31,12 @@ export function atStep<F extends Flow>(flow: F, steps: readonly F["step"][]): F 
   return flow;
 }
 
+/** The account a finishing flow signs in to; gone meanwhile, the flow counts as expired. */
+export function accountOfFlow(store: Store, flow: Flow): string {
+  if (!flow.accountId || !store.accounts.has(flow.accountId)) throw flowExpired();
+  return flow.accountId;
+}
+
 /** The last step of a verified sign-in of the account: the finish, or a fresh start when marked. */
 export const finalStep = (store: Store, accountId: string): "finish" | "new_password" =>
   store.security.of(accountId).freshStart ? "new_password" : "finish";

@@ -66,10 +66,12 @@ export class SignInFlows {
     this.emailStarts.clear();
   }
 
-  /** A new e-mail flow; earlier flows of the address end, so only the newest code works. */
+  /** A new e-mail flow; the address's earlier flows that wait for a code end, so only the newest code works. */
   startEmail(email: string, device: DeviceInfo, accountId: string | undefined, now: number): EmailFlow {
     const address = normalEmail(email);
-    for (const [id, flow] of this.flows) if (flow.kind === "email" && flow.email === address) this.flows.delete(id);
+    for (const [id, flow] of this.flows) {
+      if (flow.kind === "email" && flow.email === address && flow.step === "code") this.flows.delete(id);
+    }
     const flow: EmailFlow = {
       kind: "email",
       id: randomToken(),

@@ -49,9 +49,11 @@ class WebKitReplySink final : public Reply::Sink {
         });
     }
 
-    void resolve(Json value) override {
+    void resolve(Json value) override { resolve_ordered(OrderedJson(std::move(value))); }
+
+    void resolve_ordered(OrderedJson value) override {
         answer([value = std::move(value)](JSCContext* context) {
-            std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            std::string text = value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
             return JscValuePtr(jsc_value_new_from_json(context, text.c_str()));
         });
     }

@@ -1,9 +1,9 @@
 // "/v1/auth/login/...": the authenticator step and the finishes that open the new session.
 import * as OTPAuth from "otpauth";
 import { objectBody, ok, type Router } from "../http.ts";
-import { atStep, emailFlow, finalStep, liveFlow } from "../flow-steps.ts";
+import { accountOfFlow, atStep, emailFlow, finalStep, liveFlow } from "../flow-steps.ts";
 import { signIn } from "../signed-in.ts";
-import { codeField, deviceField, escrowField, flowExpired, transportField } from "../sign-in-fields.ts";
+import { codeField, deviceField, escrowField, transportField } from "../sign-in-fields.ts";
 import type { Store } from "../store.ts";
 import { wrongTry } from "./email-sign-in.ts";
 
@@ -37,8 +37,7 @@ export function addLoginRoutes(router: Router, store: Store): void {
     const device = deviceField(body.device);
     transportField(body.transport);
     const finishing = atStep(liveFlow(store, body.flowId), ["finish"]);
-    const accountId = finishing.accountId;
-    if (!accountId || !store.accounts.has(accountId)) throw flowExpired();
+    const accountId = accountOfFlow(store, finishing);
     store.signIns.end(finishing);
     const answer = signIn(store, accountId, device, { approved: finishing.approved });
     const qrKey = finishing.kind === "qr" ? finishing.qrKey : undefined;
@@ -51,8 +50,7 @@ export function addLoginRoutes(router: Router, store: Store): void {
     const device = deviceField(body.device);
     transportField(body.transport);
     const finishing = atStep(liveFlow(store, body.flowId), ["new_password"]);
-    const accountId = finishing.accountId;
-    if (!accountId || !store.accounts.has(accountId)) throw flowExpired();
+    const accountId = accountOfFlow(store, finishing);
     store.security.startAfresh(accountId, recoveryEscrow);
     store.signIns.end(finishing);
     const { session, user } = signIn(store, accountId, device, { approved: finishing.approved });
