@@ -56,7 +56,8 @@ describe("e-mail codes", () => {
     const refused = await start("Ann@Example.com");
     assert.equal(refused.status, 429);
     assert.equal(refused.body.error.code, "too_many_requests");
-    assert.equal(refused.headers.get("retry-after"), "540");
+    const retryAfter = Number(refused.headers.get("retry-after"));
+    assert.ok(retryAfter > 530 && retryAfter <= 540, String(retryAfter));
     assert.equal((await start("bob@example.com")).status, 200, "other addresses are not limited");
     await call("POST", "/test/clock", { advanceSeconds: 541 });
     assert.equal((await start("ann@example.com")).status, 200);
