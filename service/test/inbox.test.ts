@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { beforeEach, test } from "node:test";
 import { useService } from "./helpers.ts";
-import { deleteToken, inboxOf, messagingPeople, mls } from "./messaging-helpers.ts";
+import { addToChat, deleteToken, inboxOf, messagingPeople, mls } from "./messaging-helpers.ts";
 
 const service = useService();
 const { call } = service;
@@ -15,9 +15,7 @@ async function fiveItems() {
   const a1 = await people.person("alice");
   const b1 = await people.person("bob");
   const chatId = (await a1.call("POST", "/v1/chats/direct", { userId: b1.userId })).body.id as string;
-  await a1.call("POST", "/v1/messages/commit", {
-    chatId, epoch: 0, payload: mls.commit(chatId, 0), addDevices: [b1.deviceId], welcomes: [{ deviceId: b1.deviceId, payload: mls.welcome() }],
-  });
+  await addToChat(a1, chatId, 0, [b1]);
   for (let i = 0; i < 4; i++) {
     await a1.call("POST", "/v1/messages/send", {
       chatId, messageId: randomUUID(), payload: mls.privateMessage(chatId, 1), deleteTokenHash: deleteToken().hash,

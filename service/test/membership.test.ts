@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { useService } from "./helpers.ts";
-import { deleteToken, inboxOf, messagingPeople, mls, type Client } from "./messaging-helpers.ts";
+import { addToChat, deleteToken, inboxOf, messagingPeople, mls, type Client } from "./messaging-helpers.ts";
 
 const service = useService();
 const { call } = service;
@@ -32,7 +32,7 @@ const chatState = async (chatId: string) => (await call("GET", `/test/chats/${ch
 describe("commits", () => {
   test("a commit adding devices lists them, moves the epoch, and sends each its welcome; the committer gets nothing", async () => {
     const { a1, a2, b1, b2, chatId } = await aliceAndBob();
-    const answer = await commit(a1, chatId, 0, adding([b1, b2, a2]));
+    const answer = await addToChat(a1, chatId, 0, [b1, b2, a2]);
     assert.equal(answer.status, 200);
     assert.deepEqual(answer.body, { epoch: 1 });
     const chat = (await b1.call("GET", `/v1/chats/${chatId}`)).body;
@@ -57,7 +57,7 @@ describe("commits", () => {
 
   test("a commit at another epoch, in the payload or the body, or while an application message waits: 409 epoch_conflict", async () => {
     const { a1, b1, chatId } = await aliceAndBob();
-    await commit(a1, chatId, 0, adding([b1]));
+    await addToChat(a1, chatId, 0, [b1]);
     const cases = {
       "a past epoch in the body and payload": { epoch: 0, payload: mls.commit(chatId, 0) },
       "a future epoch": { epoch: 2, payload: mls.commit(chatId, 2) },
@@ -173,14 +173,14 @@ describe("joins and group info", () => {
     assert.equal((await b1.call("GET", `/v1/chats/${chatId}`)).body.joinInfo, true);
     assert.deepEqual((await b1.call("GET", `/v1/messages/group-info?chatId=${chatId}`)).body, { groupInfo: info, epoch: 0 });
 
-    await commit(a1, chatId, 0, adding([b1]));
+    await addToChat(a1, chatId, 0, [b1]);
     assert.equal((await b1.call("GET", `/v1/chats/${chatId}`)).body.joinInfo, false);
     assert.equal((await b1.call("GET", `/v1/messages/group-info?chatId=${chatId}`)).body.error.code, "no_join_info");
   });
 
   test("a join lists the joiner and reaches the other listed devices as a commit item; a stale one is refused", async () => {
     const { a1, a2, b1, chatId } = await aliceAndBob();
-    await commit(a1, chatId, 0, adding([b1]));
+    await addToChat(a1, chatId, 0, [b1]);
     const joined = await a2.call("POST", "/v1/messages/join", { chatId, epoch: 1, payload: mls.externalCommit(chatId, 1) });
     assert.equal(joined.status, 200);
     assert.deepEqual(joined.body, { epoch: 2 });
@@ -208,7 +208,7 @@ describe("joins and group info", () => {
 describe("devices leaving and founding anew", () => {
   test("a deregistered device leaves every chat and gets nothing more; devices/me answers 404", async () => {
     const { a1, b1, b2, chatId } = await aliceAndBob();
-    await commit(a1, chatId, 0, adding([b1, b2]));
+    await addToChat(a1, chatId, 0, [b1, b2]);
     assert.equal((await call("POST", "/test/devices/deregister", { deviceId: b2.deviceId })).status, 204);
     const me = await b2.call("GET", "/v1/devices/me");
     assert.equal(me.status, 404);
@@ -223,7 +223,7 @@ describe("devices leaving and founding anew", () => {
 
   test("refound only with no device listed: the chat is back at epoch 0 with the caller's device alone", async () => {
     const { a1, b1, chatId } = await aliceAndBob();
-    await commit(a1, chatId, 0, adding([b1]));
+    await addToChat(a1, chatId, 0, [b1]);
     const busy = await b1.call("POST", `/v1/chats/${chatId}/refound`);
     assert.equal(busy.status, 409);
     assert.equal(busy.body.error.code, "group_exists");
@@ -235,4 +235,18 @@ describe("devices leaving and founding anew", () => {
     assert.deepEqual(refounded.body.devices, [{ deviceId: b3.deviceId, userId: b1.userId }]);
     assert.equal(refounded.body.joinInfo, false);
   });
+});
+
+test("key-package controls: take a user's raw package, or hand out a given one next for a device", async () => {
+  const { a1, b1, b2 } = await aliceAndBob();
+  const packages = ["one", "two"].map((tag) => Buffer.from(tag).toString("base64url"));
+  await b1.call("POST", "/v1/devices/key-packages", { keyPackages: packages });
+  assert.deepEqual((await call("POST", "/test/key-packages/take", { userId: b1.userId })).body, { deviceId: b1.deviceId, keyPackage: packages[0] });
+  assert.equal((await b1.call("GET", "/v1/devices/key-packages/count")).body.remaining, 1);
+
+  const foreign = Buffer.from("someone else's").toString("base64url");
+  assert.equal((await call("POST", "/test/key-packages/next", { deviceId: b2.deviceId, keyPackage: foreign })).status, 204);
+  const claimed = (await a1.call("POST", "/v1/devices/claim", { userId: b1.userId })).body.devices;
+  assert.deepEqual(claimed, [{ deviceId: b1.deviceId, keyPackage: packages[1] }, { deviceId: b2.deviceId, keyPackage: foreign }]);
+  assert.equal((await call("POST", "/test/key-packages/take", { userId: b1.userId })).status, 404);
 });

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { beforeEach, describe, test } from "node:test";
 import { useService } from "./helpers.ts";
-import { b64, deleteToken, inboxOf, messagingPeople, mls, type Client } from "./messaging-helpers.ts";
+import { addToChat, b64, deleteToken, inboxOf, messagingPeople, mls, type Client } from "./messaging-helpers.ts";
 
 const service = useService();
 const { call } = service;
@@ -16,9 +16,7 @@ async function chatAtEpochOne() {
   const a2 = await people.secondDevice(a1);
   const b1 = await people.person("bob");
   const chatId = (await a1.call("POST", "/v1/chats/direct", { userId: b1.userId })).body.id as string;
-  await a1.call("POST", "/v1/messages/commit", {
-    chatId, epoch: 0, payload: mls.commit(chatId, 0), addDevices: [b1.deviceId], welcomes: [{ deviceId: b1.deviceId, payload: mls.welcome() }],
-  });
+  await addToChat(a1, chatId, 0, [b1]);
   await b1.call("POST", "/v1/messages/inbox/ack", { upTo: 1 });
   return { a1, a2, b1, chatId };
 }
@@ -130,9 +128,7 @@ describe("revoking", () => {
 describe("clearing", () => {
   test("clear for me empties my archive and tells my other devices; for everyone both, and only direct chats", async () => {
     const { a1, a2, b1, chatId } = await chatAtEpochOne();
-    await a1.call("POST", "/v1/messages/commit", {
-      chatId, epoch: 1, payload: mls.commit(chatId, 1), addDevices: [a2.deviceId], welcomes: [{ deviceId: a2.deviceId, payload: mls.welcome() }],
-    });
+    await addToChat(a1, chatId, 1, [a2]);
     const entry = (messageId: string) => ({ chatId, messageId, blob: b64(Buffer.from(messageId)) });
     for (const device of [a1, b1]) await device.call("POST", "/v1/archive", { entries: [entry(randomUUID())] });
     const a2Seq = (await inboxOf(a2)).at(-1)!.seq;

@@ -113,6 +113,17 @@ export function messagingPeople(url: () => string, call: Call) {
   return { request, person, secondDevice, persona };
 }
 
+/** Commits the devices into the chat at its epoch, each with a welcome; answers the commit's answer. */
+export function addToChat(by: Client, chatId: string, epoch: number, devices: Client[]) {
+  return by.call("POST", "/v1/messages/commit", {
+    chatId,
+    epoch,
+    payload: mls.commit(chatId, epoch),
+    addDevices: devices.map((device) => device.deviceId),
+    welcomes: devices.map((device) => ({ deviceId: device.deviceId, payload: mls.welcome() })),
+  });
+}
+
 /** The items of the client's inbox after `after`. */
 export async function inboxOf(client: Client, after = 0) {
   const answer = await client.call("GET", `/v1/messages/inbox?after=${after}`);

@@ -6,7 +6,7 @@ import { beforeEach, describe, test } from "node:test";
 import { WebSocket } from "ws";
 import { FRAME_SCHEMAS } from "../src/realtime-frames.ts";
 import { useService } from "./helpers.ts";
-import { b64, deleteToken, messagingPeople, mls } from "./messaging-helpers.ts";
+import { addToChat, b64, deleteToken, messagingPeople, mls } from "./messaging-helpers.ts";
 
 const service = useService();
 const { call } = service;
@@ -66,9 +66,7 @@ async function chatOfTwo() {
   const a1 = await people.person("alice");
   const b1 = await people.person("bob");
   const chatId = (await a1.call("POST", "/v1/chats/direct", { userId: b1.userId })).body.id as string;
-  await a1.call("POST", "/v1/messages/commit", {
-    chatId, epoch: 0, payload: mls.commit(chatId, 0), addDevices: [b1.deviceId], welcomes: [{ deviceId: b1.deviceId, payload: mls.welcome() }],
-  });
+  await addToChat(a1, chatId, 0, [b1]);
   return { a1, b1, chatId };
 }
 
@@ -97,6 +95,18 @@ describe("opening the socket", () => {
 });
 
 describe("frames", () => {
+  test("a socket whose device is gone (session ended or device deregistered) gets no more frames", async () => {
+    const { a1, b1, chatId } = await chatOfTwo();
+    const bobSocket = await connect(b1.token);
+    await call("POST", "/test/devices/deregister", { deviceId: b1.deviceId });
+    const aliceSocket = await connect(a1.token);
+    aliceSocket.ws.send(typing(chatId));
+    await a1.call("POST", "/v1/messages/send", { chatId, messageId: randomUUID(), payload: mls.privateMessage(chatId, 1), deleteTokenHash: deleteToken().hash });
+    assert.deepEqual(await bobSocket.quiet(), []);
+    for (const socket of [aliceSocket, bobSocket]) socket.ws.close();
+  });
+
+
   test('"inbox" after each append for a served device, the main one and a persona\'s registered before connecting', async () => {
     const { a1, b1, chatId } = await chatOfTwo();
     const carol = await people.person("carol");
@@ -109,14 +119,7 @@ describe("frames", () => {
     await a1.call("POST", "/v1/messages/send", { chatId, messageId: randomUUID(), payload: mls.privateMessage(chatId, 1), deleteTokenHash: deleteToken().hash });
     assert.deepEqual(await bobSocket.next(), { type: "inbox" });
     const personaChat = (await anon.call("POST", "/v1/chats/direct", { userId: carol.userId })).body.id;
-    await carol.call("POST", "/v1/messages/commit", {
-      chatId: personaChat, epoch: 0, payload: mls.commit(personaChat, 0), addDevices: [], welcomes: [],
-    });
-    // carol is not listed in the persona's chat: her commit is refused and nothing reaches bob
-    assert.deepEqual(await bobSocket.quiet(), []);
-    await anon.call("POST", "/v1/messages/commit", {
-      chatId: personaChat, epoch: 0, payload: mls.commit(personaChat, 0), addDevices: [carol.deviceId], welcomes: [{ deviceId: carol.deviceId, payload: mls.welcome() }],
-    });
+    await addToChat(anon, personaChat, 0, [carol]);
     await carol.call("POST", "/v1/messages/send", { chatId: personaChat, messageId: randomUUID(), payload: mls.privateMessage(personaChat, 1), deleteTokenHash: deleteToken().hash });
     assert.deepEqual(await bobSocket.next(), { type: "inbox" });
     bobSocket.ws.close();

@@ -1,5 +1,6 @@
 // "/v1/devices/...": the caller's device, its key packages, and the devices and packages of others.
 import { authenticate, identityOf } from "../auth.ts";
+import { bytesField } from "../body-fields.ts";
 import type { Device } from "../device-registry.ts";
 import { badRequest, objectBody, ok, ServiceError, type Request, type Router } from "../http.ts";
 import type { Store } from "../store.ts";
@@ -15,17 +16,6 @@ const notRegistered = () =>
   new ServiceError(404, "device_not_registered", "This device is not registered.");
 const keysDiffer = () =>
   new ServiceError(409, "device_keys_differ", "This session already has a device with other keys.");
-
-const BASE64URL = /^[A-Za-z0-9_-]*$/;
-
-/** Canonical unpadded base64url bytes of a field, or a 400 naming it. */
-function bytesField(value: unknown, name: string): Buffer {
-  if (typeof value !== "string" || !BASE64URL.test(value)) throw badRequest(`${name} must be base64url.`);
-  const bytes = Buffer.from(value, "base64url");
-  if (bytes.toString("base64url") !== value) throw badRequest(`${name} must be base64url.`);
-  if (bytes.length === 0) throw badRequest(`${name} is empty.`);
-  return bytes;
-}
 
 /** The identity of an encoded MLS basic credential (u16 type, then a minimal-length varint vector). */
 export function basicCredentialIdentity(credential: Buffer): string | undefined {

@@ -11,6 +11,7 @@ import {
   ownDevice,
 } from "../chat-access.ts";
 import type { Chat } from "../chat-registry.ts";
+import type { Device } from "../device-registry.ts";
 import { badRequest, noContent, objectBody, ok, ServiceError, type Router } from "../http.ts";
 import type { NewItem } from "../inbox-queues.ts";
 import { groupIdOf, readMlsHeader, type MlsHeader } from "../mls-framing.ts";
@@ -37,6 +38,10 @@ const isExternalCommit = (header: MlsHeader) =>
 function requireEpoch(chat: Chat, epoch: number, header: { epoch: number }): void {
   if (epoch !== chat.epoch || header.epoch !== chat.epoch) throw epochConflict();
 }
+
+/** The commit for each of the other devices. */
+const commitFor = (devices: Device[], chat: Chat, payload: Buffer) =>
+  devices.map((device) => ({ deviceId: device.id, item: { kind: "commit" as const, chatId: chat.id, payload } }));
 
 interface Welcome {
   deviceId: string;
@@ -100,7 +105,7 @@ export function addMembershipRoutes(router: Router, store: Store): void {
     const others = listedDevices(store, chat).filter((listed) => listed.id !== device.id);
     chat.devices.push(...addDevices);
     return advance(chat, [
-      ...others.map((other) => ({ deviceId: other.id, item: { kind: "commit" as const, chatId: chat.id, payload } })),
+      ...commitFor(others, chat, payload),
       ...welcomes.map((welcome) => ({
         deviceId: welcome.deviceId,
         item: { kind: "welcome" as const, chatId: chat.id, payload: welcome.payload },
@@ -119,10 +124,7 @@ export function addMembershipRoutes(router: Router, store: Store): void {
     requireEpoch(chat, epoch, header);
     const others = listedDevices(store, chat).filter((listed) => listed.id !== device.id);
     if (!chat.devices.includes(device.id)) chat.devices.push(device.id);
-    return advance(
-      chat,
-      others.map((other) => ({ deviceId: other.id, item: { kind: "commit" as const, chatId: chat.id, payload } })),
-    );
+    return advance(chat, commitFor(others, chat, payload));
   });
 
   router.add("POST", "/v1/messages/group-info", (request) => {
