@@ -150,4 +150,9 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "1 hour": "ساعة واحدة",
   "5 hours": "5 ساعات",
   "When hidden": "عند إخفاء النافذة",
+  // Chats page start
+  "Could not load your account. Check your connection.": "تعذّر تحميل حسابك. تحقّق من اتصالك.",
+  "Log in again": "سجّل الدخول مرة أخرى",
+  "This browser no longer has the keys for this login.": "لم يعد هذا المتصفح يحمل مفاتيح تسجيل الدخول هذا.",
+  "Loading…": "جارٍ التحميل…",
 };
