@@ -75,6 +75,7 @@ export function escrowField(value: unknown, name: string): string {
 
 /** An OPAQUE message as the client gives it. */
 export function opaqueMessageField(value: unknown, name: string): string {
-  bytesField(value, name, MAX_OPAQUE_MESSAGE);
-  return value as string;
+  const text = textField(value, name, MAX_OPAQUE_MESSAGE);
+  bytesField(text, name);
+  return text;
 }
