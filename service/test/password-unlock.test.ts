@@ -122,6 +122,9 @@ describe("recovery escrow", () => {
     const { body: made } = await call("POST", "/test/accounts", { username: "ann" });
     const token = made.session.accessToken;
     assert.equal((await call("GET", "/v1/accounts/me/recovery-key", undefined, token)).body.error.code, "no_recovery_key");
+    const given = escrow();
+    const { body: other } = await call("POST", "/test/accounts", { username: "bob", recoveryKey: given });
+    assert.deepEqual((await call("GET", "/v1/accounts/me/recovery-key", undefined, other.session.accessToken)).body, { recoveryKey: given });
     const recoveryKey = escrow();
     assert.equal((await call("PUT", "/v1/accounts/me/recovery-key", { recoveryKey }, token)).status, 204);
     const unconfirmed = (await call("POST", "/test/sessions", { userId: made.user.id })).body.accessToken;

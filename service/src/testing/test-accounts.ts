@@ -1,12 +1,12 @@
 // What POST /test/accounts adds to an account beyond its name: an e-mail address, an authenticator
-// with backup codes, and a password with its escrow of a given history key, registered with the
-// OPAQUE client as the web client does it.
+// with backup codes, a recovery escrow, and a password with its escrow of a given history key,
+// registered with the OPAQUE client as the web client does it.
 import { createCipheriv, hkdfSync, randomBytes } from "node:crypto";
 import { client, ready } from "@serenity-kit/opaque";
 import * as OTPAuth from "otpauth";
 import { booleanField, textField } from "../body-fields.ts";
 import { badRequest, ServiceError } from "../http.ts";
-import { bytesOfLength, emailField } from "../sign-in-fields.ts";
+import { bytesOfLength, emailField, escrowField } from "../sign-in-fields.ts";
 import type { Store } from "../store.ts";
 
 /** The web client's OPAQUE key stretching. */
@@ -18,6 +18,7 @@ const BACKUP_CODES = 10;
 export interface TestAccountExtras {
   email?: string;
   totp: boolean;
+  recoveryEscrow?: string;
   password?: { password: string; historyKey: Buffer };
 }
 
@@ -25,11 +26,13 @@ export function parseTestAccountExtras(store: Store, body: Record<string, unknow
   const email = body.email === undefined ? undefined : emailField(body.email);
   if (email && store.security.accountOfEmail(email)) throw new ServiceError(409, "email_taken", "This email has an account.");
   const totp = body.totp === undefined ? false : booleanField(body.totp, "totp");
-  if (body.password === undefined) return { ...(email ? { email } : {}), totp };
+  const extras: TestAccountExtras = { totp, ...(email ? { email } : {}) };
+  if (body.recoveryKey !== undefined) extras.recoveryEscrow = escrowField(body.recoveryKey, "recoveryKey");
+  if (body.password === undefined) return extras;
   if (body.historyKey === undefined) throw badRequest("A password needs the historyKey it opens.");
   const password = textField(body.password, "password", 256);
   const historyKey = Buffer.from(bytesOfLength(body.historyKey, "historyKey", HISTORY_KEY_BYTES), "base64url");
-  return { ...(email ? { email } : {}), totp, password: { password, historyKey } };
+  return { ...extras, password: { password, historyKey } };
 }
 
 /** The password escrow: 0x01, IV, AES-256-GCM of the history key under a key from the export key. */
@@ -62,6 +65,7 @@ const newBackupCode = () => randomBytes(5).toString("hex").replace(/^(.{5})/, "$
 /** Sets the extras up; answers the authenticator's secret and backup codes when one was asked for. */
 export async function applyTestAccountExtras(store: Store, accountId: string, extras: TestAccountExtras) {
   if (extras.email) store.security.setEmail(accountId, extras.email);
+  if (extras.recoveryEscrow) store.security.of(accountId).recoveryEscrow = extras.recoveryEscrow;
   if (extras.password) await registerPassword(store, accountId, extras.password.password, extras.password.historyKey);
   if (!extras.totp) return {};
   const secret = new OTPAuth.Secret({ size: 20 }).base32;
