@@ -12,7 +12,7 @@ export interface Caller {
 
 const unknownPersona = () => new ServiceError(403, "unknown_persona", "This anonymous profile is not yours.");
 
-function personaOf(request: Request, store: Store, account: Account): Persona | undefined {
+function personaOf(request: Pick<Request, "headers">, store: Store, account: Account): Persona | undefined {
   const header = request.headers["x-persona"];
   if (header === undefined) return undefined;
   const persona = typeof header === "string" ? store.personas.get(header) : undefined;
@@ -20,7 +20,8 @@ function personaOf(request: Request, store: Store, account: Account): Persona | 
   return persona;
 }
 
-export function authenticate(request: Request, store: Store): Caller {
+/** The caller of a request (or of a socket's upgrade request), or 401 / 403. */
+export function authenticate(request: Pick<Request, "headers">, store: Store): Caller {
   const header = request.headers.authorization ?? "";
   const match = /^Bearer (\S+)$/.exec(header);
   const session = match?.[1] ? store.sessionOfAccessToken(match[1]) : undefined;

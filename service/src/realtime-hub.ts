@@ -5,7 +5,8 @@ import type { Duplex } from "node:stream";
 import { WebSocketServer, type RawData, type WebSocket } from "ws";
 import { listedDevices } from "./chat-access.ts";
 import type { Clock } from "./clock.ts";
-import { errorReply, ServiceError, unauthorized } from "./http.ts";
+import { authenticate } from "./auth.ts";
+import { errorReply, ServiceError } from "./http.ts";
 import { frameText, readClientFrame, type EphemeralFrame, type ServerFrame } from "./realtime-frames.ts";
 import type { SessionRecord, Store } from "./store.ts";
 
@@ -89,9 +90,13 @@ export class RealtimeHub {
       this.refusals -= 1;
       return refuse(socket, unavailable());
     }
-    const token = /^Bearer (\S+)$/.exec(request.headers.authorization ?? "")?.[1];
-    const session = token ? this.store.sessionOfAccessToken(token) : undefined;
-    if (!session || !this.store.accounts.has(session.accountId)) return refuse(socket, unauthorized());
+    let session: SessionRecord;
+    try {
+      session = authenticate(request, this.store).session;
+    } catch (error) {
+      if (error instanceof ServiceError) return refuse(socket, error);
+      throw error;
+    }
     this.server.handleUpgrade(request, socket, head, (ws) => this.open(ws, session));
   }
 

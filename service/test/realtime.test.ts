@@ -54,8 +54,8 @@ async function connect(token: string | undefined): Promise<Socket> {
 }
 
 /** The status an upgrade is refused with. */
-async function refusedWith(token: string | undefined): Promise<{ status: number; body: string }> {
-  const ws = new WebSocket(realtimeUrl(), token ? { headers: { Authorization: `Bearer ${token}` } } : {});
+async function refusedWith(token: string | undefined, extra: Record<string, string> = {}): Promise<{ status: number; body: string }> {
+  const ws = new WebSocket(realtimeUrl(), { headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...extra } });
   const [, response] = await once(ws, "unexpected-response");
   let body = "";
   for await (const chunk of response) body += chunk;
@@ -80,6 +80,9 @@ describe("opening the socket", () => {
       assert.equal(refused.status, 401);
       assert.equal(JSON.parse(refused.body).error.code, "unauthorized");
     }
+    const foreignPersona = await refusedWith(alice.token, { "X-Persona": "someone-else" });
+    assert.equal(foreignPersona.status, 403);
+    assert.equal(JSON.parse(foreignPersona.body).error.code, "unknown_persona");
     await call("POST", "/test/clock", { advanceSeconds: 16 * 60 });
     assert.equal((await refusedWith(alice.token)).status, 401);
   });
@@ -122,7 +125,20 @@ describe("frames", () => {
     await addToChat(anon, personaChat, 0, [carol]);
     await carol.call("POST", "/v1/messages/send", { chatId: personaChat, messageId: randomUUID(), payload: mls.privateMessage(personaChat, 1), deleteTokenHash: deleteToken().hash });
     assert.deepEqual(await bobSocket.next(), { type: "inbox" });
-    bobSocket.ws.close();
+
+    // a persona device registered after the socket opened is served only by the next socket
+    const dave = await people.person("dave");
+    const late = await people.persona(b1, "dave");
+    const lateChat = (await late.call("POST", "/v1/chats/direct", { userId: dave.userId })).body.id;
+    await addToChat(late, lateChat, 0, [dave]);
+    const sendLate = () =>
+      dave.call("POST", "/v1/messages/send", { chatId: lateChat, messageId: randomUUID(), payload: mls.privateMessage(lateChat, 1), deleteTokenHash: deleteToken().hash });
+    await sendLate();
+    assert.deepEqual(await bobSocket.quiet(), []);
+    const nextSocket = await connect(b1.token);
+    await sendLate();
+    assert.deepEqual(await nextSocket.next(), { type: "inbox" });
+    for (const socket of [bobSocket, nextSocket]) socket.ws.close();
   });
 
   test('"ephemeral" goes from a listed device to the chat\'s other listed devices only, never back, at most 4 KiB', async () => {
