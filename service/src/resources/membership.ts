@@ -12,7 +12,7 @@ import {
 } from "../chat-access.ts";
 import type { Chat } from "../chat-registry.ts";
 import type { Device } from "../device-registry.ts";
-import { badRequest, noContent, objectBody, ok, ServiceError, type Router } from "../http.ts";
+import { badRequest, noContent, objectBody, ok, ServiceError, type Request, type Router } from "../http.ts";
 import type { NewItem } from "../inbox-queues.ts";
 import { groupIdOf, readMlsHeader, type MlsHeader } from "../mls-framing.ts";
 import type { Store } from "../store.ts";
@@ -64,6 +64,15 @@ const deviceIdOf = (value: unknown) => {
 };
 
 export function addMembershipRoutes(router: Router, store: Store): void {
+  /** What every group request carries: the caller, its chat, the epoch and the MLS bytes of `field`. */
+  const groupRequest = (request: Request, field: "payload" | "groupInfo") => {
+    const who = acting(request, store);
+    const body = objectBody(request);
+    const epoch = integerField(body.epoch, "epoch", 0);
+    const bytes = bytesField(body[field], field);
+    return { who, body, epoch, bytes, chat: chatOf(store, body.chatId, who.identity) };
+  };
+
   /** Checks the devices a commit adds: registered devices of the chat's members, not yet listed, one welcome each. */
   const checkAdditions = (chat: Chat, addDevices: string[], welcomes: Welcome[]) => {
     const listed = new Set(chat.devices);
@@ -90,13 +99,9 @@ export function addMembershipRoutes(router: Router, store: Store): void {
   };
 
   router.add("POST", "/v1/messages/commit", (request) => {
-    const who = acting(request, store);
-    const body = objectBody(request);
-    const epoch = integerField(body.epoch, "epoch", 0);
-    const payload = bytesField(body.payload, "payload");
+    const { who, body, epoch, bytes: payload, chat } = groupRequest(request, "payload");
     const addDevices = body.addDevices === undefined ? [] : listField(body.addDevices, "addDevices", 1000, deviceIdOf);
     const welcomes = body.welcomes === undefined ? [] : listField(body.welcomes, "welcomes", 1000, welcomeOf);
-    const chat = chatOf(store, body.chatId, who.identity);
     const device = listedDevice(store, chat, who);
     const header = groupMessage(chat, payload, "a commit", isCommit);
     requireEpoch(chat, epoch, header);
@@ -114,11 +119,7 @@ export function addMembershipRoutes(router: Router, store: Store): void {
   });
 
   router.add("POST", "/v1/messages/join", (request) => {
-    const who = acting(request, store);
-    const body = objectBody(request);
-    const epoch = integerField(body.epoch, "epoch", 0);
-    const payload = bytesField(body.payload, "payload");
-    const chat = chatOf(store, body.chatId, who.identity);
+    const { who, epoch, bytes: payload, chat } = groupRequest(request, "payload");
     const device = ownDevice(who);
     const header = groupMessage(chat, payload, "an external commit", isExternalCommit);
     requireEpoch(chat, epoch, header);
@@ -128,11 +129,7 @@ export function addMembershipRoutes(router: Router, store: Store): void {
   });
 
   router.add("POST", "/v1/messages/group-info", (request) => {
-    const who = acting(request, store);
-    const body = objectBody(request);
-    const epoch = integerField(body.epoch, "epoch", 0);
-    const bytes = bytesField(body.groupInfo, "groupInfo");
-    const chat = chatOf(store, body.chatId, who.identity);
+    const { who, epoch, bytes, chat } = groupRequest(request, "groupInfo");
     listedDevice(store, chat, who);
     const header = readMlsHeader(bytes);
     if (header?.wireFormat !== "group_info" || !header.groupId.equals(groupIdOf(chat.id))) {
