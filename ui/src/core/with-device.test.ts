@@ -42,11 +42,25 @@ function stubVault(contents: VaultContents) {
   };
 }
 
-/** An operation that waits until `open()` is called. */
+/** A promise and the function that resolves it. */
 function gate() {
   let open = () => {};
   const opened = new Promise<void>((resolve) => (open = resolve));
   return { open, opened };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
+
+/** A running operation that creates the group once released; it holds the write lock until then. */
+async function heldGroupCreation() {
+  const held = gate();
+  const running = withDevice(async (device) => {
+    await held.opened;
+    device.createGroup(GROUP);
+    return { result: null };
+  }, vault);
+  await settle();
+  return { running, release: held.open };
 }
 
 beforeAll(async () => {
@@ -155,7 +169,7 @@ describe("withDevice", () => {
       order.push("two starts");
       return { result: device.epoch(GROUP) };
     }, vault);
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await settle();
     first.open();
     await one;
     expect(await two).toBe(0);
@@ -164,15 +178,9 @@ describe("withDevice", () => {
 
   test("an operation in flight when the vault locks still writes its state back", async () => {
     await vault.setPasscode("1234");
-    const held = gate();
-    const running = withDevice(async (device) => {
-      await held.opened;
-      device.createGroup(GROUP);
-      return { result: null };
-    }, vault);
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    const { running, release } = await heldGroupCreation();
     const locking = vault.lock();
-    held.open();
+    release();
     await running;
     await locking;
     expect(vault.status).toBe("locked");
@@ -181,15 +189,9 @@ describe("withDevice", () => {
   });
 
   test("an operation in flight during a wipe writes nothing and fails", async () => {
-    const held = gate();
-    const running = withDevice(async (device) => {
-      await held.opened;
-      device.createGroup(GROUP);
-      return { result: null };
-    }, vault);
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    const { running, release } = await heldGroupCreation();
     await vault.wipe();
-    held.open();
+    release();
     await expect(running).rejects.toThrow("vault: locked");
     expect(await databaseNames()).not.toContain("tarnwick-vault");
   });

@@ -6,8 +6,8 @@ import {
   attachmentsOf,
   changeOf,
   emojiRefsOf,
-  forwardNameOf,
   replyOf,
+  textFlagsOf,
   type Attachment,
   type Change,
   type EmojiRef,
@@ -110,13 +110,7 @@ function entryOf(archived: unknown, chatId: string, messageId: string): MessageE
   if (files.length > 0) entry.files = files;
   const reply = replyOf(archived.r);
   if (reply) entry.reply = reply;
-  if (archived.w === true) {
-    entry.fwd = true;
-    const name = forwardNameOf(archived.wn);
-    if (name !== undefined) entry.fwdName = name;
-  }
-  if (archived.s === true) entry.silent = true;
-  if (archived.fa === true) entry.fa = true;
+  Object.assign(entry, textFlagsOf(archived.w, archived.wn, archived.s, archived.fa));
   if (archived.n === true) entry.unsupported = true;
   if (archived.o !== undefined) entry.op = changeOf(archived.o);
   const emoji = emojiOrNone(archived.em);

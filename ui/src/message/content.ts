@@ -5,14 +5,12 @@ import {
   attachmentsOf,
   changeOf,
   emojiRefsOf,
-  forwardNameOf,
   profileKeysOf,
   replyOf,
-  type Attachment,
+  textFlagsOf,
   type Change,
-  type EmojiRef,
   type ProfileKeys,
-  type Reply,
+  type TextFields,
 } from "./fields";
 import { isRecord, isText, isTime, isUuid, MAX_RECEIPT_PROFILES, MAX_TEXT_CHARS } from "./rules";
 
@@ -22,17 +20,10 @@ interface ContentHead {
   at: number;
 }
 
-export interface TextContent extends ContentHead {
+export interface TextContent extends ContentHead, TextFields {
   t: "text";
   text: string;
   exp?: number;
-  files?: Attachment[];
-  reply?: Reply;
-  fwd?: true;
-  fwdName?: string;
-  silent?: true;
-  fa?: true;
-  emoji?: EmojiRef[];
 }
 
 export type ReceiptKind = "delivered" | "read";
@@ -105,13 +96,7 @@ function textContent(record: Record<string, unknown>, head: ContentHead, text: s
   if (isTime(record.exp)) content.exp = record.exp;
   if (files.length > 0) content.files = files;
   if (reply) content.reply = reply;
-  if (record.fwd === true) {
-    content.fwd = true;
-    const name = forwardNameOf(record.fwdName);
-    if (name !== undefined) content.fwdName = name;
-  }
-  if (record.silent === true) content.silent = true;
-  if (record.fa === true) content.fa = true;
+  Object.assign(content, textFlagsOf(record.fwd, record.fwdName, record.silent, record.fa));
   if (emoji.length > 0) content.emoji = emoji;
   return content;
 }

@@ -1,7 +1,8 @@
 // `MessageEntry`: the decoded message record of the engine, the device cache and the views.
-import type { Attachment, Change, EmojiRef, Reply } from "./fields";
+import type { Change, EmojiRef, TextFields } from "./fields";
 
-export interface MessageEntry {
+/** Every field but the first five is present only when set; the text's own fields are as in its content. */
+export interface MessageEntry extends TextFields {
   messageId: string;
   chatId: string;
   /** The sender's user id (a persona's id for an anonymous persona). */
@@ -13,13 +14,6 @@ export interface MessageEntry {
   exp?: number;
   /** base64url of the 32-byte delete token; only on the sender's own texts. */
   deleteToken?: string;
-  files?: Attachment[];
-  reply?: Reply;
-  fwd?: true;
-  fwdName?: string;
-  silent?: true;
-  fa?: true;
-  emoji?: EmojiRef[];
   /** The change, for a change record. */
   op?: Change;
   /** A record of an unknown kind. */

@@ -54,6 +54,17 @@ export interface ProfileKeys {
   photo?: { id: string; key: string };
 }
 
+/** What a text message carries beside its text, in its content and in its decoded entry alike. */
+export interface TextFields {
+  files?: Attachment[];
+  reply?: Reply;
+  fwd?: true;
+  fwdName?: string;
+  silent?: true;
+  fa?: true;
+  emoji?: EmojiRef[];
+}
+
 export const QUICK_REACTIONS: readonly string[] = [
   "\u{1F44D}",
   "\u2764\uFE0F",
@@ -137,10 +148,28 @@ export function replyOf(value: unknown): Reply | undefined {
 }
 
 /** The trimmed forward name, or none. */
-export function forwardNameOf(value: unknown): string | undefined {
+function forwardNameOf(value: unknown): string | undefined {
   if (!isText(value) || value.length > MAX_FORWARD_NAME_CHARS) return undefined;
   const trimmed = value.trim();
   return trimmed === "" ? undefined : trimmed;
+}
+
+/** The flags of a text as read: each true only when exactly true, the forward name only with `fwd`. */
+export function textFlagsOf(
+  fwd: unknown,
+  fwdName: unknown,
+  silent: unknown,
+  fa: unknown,
+): Pick<TextFields, "fwd" | "fwdName" | "silent" | "fa"> {
+  const flags: Pick<TextFields, "fwd" | "fwdName" | "silent" | "fa"> = {};
+  if (fwd === true) {
+    flags.fwd = true;
+    const name = forwardNameOf(fwdName);
+    if (name !== undefined) flags.fwdName = name;
+  }
+  if (silent === true) flags.silent = true;
+  if (fa === true) flags.fa = true;
+  return flags;
 }
 
 export function changeOf(value: unknown): Change {

@@ -13,7 +13,15 @@ export {
 } from "./content";
 export type { MessageEntry } from "./entry";
 export { MESSAGE_ERRORS } from "./errors";
-export { QUICK_REACTIONS, type Attachment, type Change, type EmojiRef, type ProfileKeys, type Reply } from "./fields";
+export {
+  QUICK_REACTIONS,
+  type Attachment,
+  type Change,
+  type EmojiRef,
+  type ProfileKeys,
+  type Reply,
+  type TextFields,
+} from "./fields";
 export { cleanFileName } from "./file-name";
 export { foldEntries, type FoldedChat } from "./fold";
 export { chatIdOf, groupIdOf } from "./group-id";
