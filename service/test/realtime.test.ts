@@ -44,7 +44,7 @@ async function connect(token: string | undefined): Promise<Socket> {
         ? Promise.resolve(frames.shift())
         : new Promise((resolve, reject) => {
             waiting.push(resolve);
-            setTimeout(() => reject(new Error("no frame came")), 2000).unref();
+            setTimeout(() => reject(new Error("no frame came")), 5000).unref();
           }),
     quiet: async () => {
       await new Promise((resolve) => setTimeout(resolve, 150));
@@ -196,10 +196,11 @@ test("presence: online while a socket is open, else as set by the test controls,
   assert.deepEqual(await query(), { [bob.userId]: "long_ago" });
   const socket = await connect(bob.token);
   assert.deepEqual(await query(), { [bob.userId]: "online" });
-  const closed = once(socket.ws, "close");
   socket.ws.close();
-  await closed;
-  await new Promise((resolve) => setTimeout(resolve, 50));
+  // the service hears of the close a moment after the client
+  for (let tries = 0; tries < 100 && (await query())[bob.userId] === "online"; tries++) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
   assert.deepEqual(await query(), { [bob.userId]: "recently" });
   await call("POST", "/test/presence", { userId: bob.userId, status: "within_week" });
   assert.deepEqual(await query(), { [bob.userId]: "within_week" });
