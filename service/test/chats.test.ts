@@ -100,9 +100,11 @@ describe("opening chats", () => {
     const bob = await people.person("bob");
     const eve = await people.person("eve");
     const chat = (await alice.call("POST", "/v1/chats/direct", { userId: bob.userId })).body;
+    const evesPersona = await people.persona(eve, "bob");
     const cases: Array<[string, string, unknown, number, string]> = [
       ["POST", "/v1/chats/direct", { userId: "nobody" }, 404, "not_found"],
       ["POST", "/v1/chats/direct", { userId: eve.userId }, 400, "bad_request"],
+      ["POST", "/v1/chats/direct", { userId: evesPersona.userId }, 400, "bad_request"],
       ["POST", "/v1/chats/direct", {}, 400, "bad_request"],
       ["GET", `/v1/chats/${chat.id}`, undefined, 404, "not_found"],
       ["GET", "/v1/chats/not-a-uuid", undefined, 400, "bad_request"],

@@ -79,7 +79,7 @@ export function addChatRoutes(router: Router, store: Store, clock: Clock): void 
     const who = acting(request, store);
     const peerId = objectBody(request).userId;
     if (typeof peerId !== "string" || peerId === "") throw badRequest("userId must be a user id.");
-    if (peerId === who.identity) throw badRequest("userId is your own; use Saved Messages.");
+    if (accountIdOf(store, peerId) === who.caller.account.id) throw badRequest("userId is your own; use Saved Messages.");
     if (!userSummary(store, peerId)) throw notFound();
     if (who.caller.persona && who.caller.persona.targetId !== peerId) throw personaBound();
     const held = store.chats.find(who.identity, "direct", peerId);
