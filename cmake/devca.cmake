@@ -56,7 +56,7 @@ function(velmor_wire_dev_ca)
         target_include_directories(velmor_shell PRIVATE "${CMAKE_BINARY_DIR}/devca")
         target_compile_definitions(velmor_shell PRIVATE VELMOR_DEV_CA=1)
     endif()
-    foreach(test shell_http_bridge_test shell_websocket_bridge_test)
+    foreach(test shell_http_bridge_test shell_websocket_bridge_test shell_update_http_test)
         if(TARGET ${test})
             add_dependencies(${test} devca)
             target_compile_definitions(${test} PRIVATE

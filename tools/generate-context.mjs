@@ -4,7 +4,8 @@
 // permission lists with their scopes, the plug-in settings and the default window icon.
 //
 //   node generate-context.mjs --dist DIR --out DIR --icon PNG --version X.Y.Z --api-host H
-//        --web-host H --api-base URL --update-key B64 --release 0|1
+//        --web-host H --api-base URL (--update-key B64 | --update-key-file PUB) --release 0|1
+//        [--bundle-type deb|rpm|appimage]
 //
 // Outputs (rewritten only when their content changes): run_context.cpp, asset_blob.S, assets.bin,
 // manifest.json (paths, hashes and sizes, for tests).
@@ -19,6 +20,8 @@ function parseArgs(argv) {
         if (!argv[i].startsWith("--") || i + 1 >= argv.length) throw new Error(`bad argument ${argv[i]}`);
         args[argv[i].slice(2)] = argv[i + 1];
     }
+    // The update key: Base64 of the public-key file, or the file itself.
+    if (args["update-key-file"] !== undefined) args["update-key"] = readFileSync(args["update-key-file"]).toString("base64");
     for (const key of ["dist", "out", "icon", "version", "api-host", "web-host", "api-base", "update-key", "release"]) {
         if (args[key] === undefined) throw new Error(`missing --${key}`);
     }
@@ -321,6 +324,7 @@ function main() {
     emit('    context.deep_link_schemes = {"tarnwick"};');
     emit(`    context.update_endpoints = {${cString(args["api-base"] + "/v1/updates/desktop/{{target}}/{{arch}}/{{current_version}}")}};`);
     emit(`    context.update_public_key = ${cString(args["update-key"])};`);
+    emit(`    context.bundle_type = ${cString(args["bundle-type"] ?? "")};`);
     emit(`    context.package_info = {"Velmor", {${major}, ${minor}, ${patch}}, "Tarnwick for Windows, macOS and Linux", "tarnwick-desktop"};`);
     for (const c of commands) {
         const scope = c.scope === null ? "std::nullopt" : `std::uint64_t{${c.scope}}`;

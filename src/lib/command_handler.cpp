@@ -56,19 +56,10 @@ class AppTargets final : public CommandTargets {
         set_launcher_badge(bus.get(), count);
     }
 
-    // The update service answers these from its state once it is built; until then nothing is
-    // ever staged.
-    void update_check(Reply reply) override {
-        (void)app_.state<updates::Updates>();
-        reply.resolve(nullptr);
-    }
-    void update_status(Reply reply) override {
-        (void)app_.state<updates::Updates>();
-        reply.resolve(nullptr);
-    }
+    void update_check(Reply reply) override { updates::update_check(updates::app_update_host(app_), std::move(reply)); }
+    void update_status(Reply reply) override { updates::update_status(*updates::app_update_host(app_), std::move(reply)); }
     void update_install(Reply reply) override {
-        (void)app_.state<updates::Updates>();
-        reply.reject("no update is ready");
+        updates::update_install(*updates::app_update_host(app_), std::move(reply));
     }
 
   private:

@@ -233,11 +233,11 @@ void App::spawn(std::function<void()> task) {
     g_thread_pool_push(impl_->pool, new std::function<void()>(std::move(task)), nullptr);
 }
 
-void App::deliver(DocumentId document, CallbackId callback, Json payload) {
+void App::deliver(DocumentId document, CallbackId callback, OrderedJson payload) {
     run_on_main([this, document, callback, payload = std::move(payload)] {
         for (const auto& window : impl_->windows) {
             if (window->document() == document) {
-                std::string json = payload.dump(-1, ' ', true, Json::error_handler_t::replace);
+                std::string json = payload.dump(-1, ' ', true, OrderedJson::error_handler_t::replace);
                 window->evaluate_script("window.__SHELL__._deliver(" + std::to_string(callback) + ", " +
                                         json + ")");
             }
@@ -390,7 +390,7 @@ std::expected<std::unique_ptr<App>, std::string> AppBuilder::build(RunContext co
     App::Impl& self = *app->impl_;
     App* handle = app.get();
     self.events = std::make_unique<EventBus>(
-        [handle](DocumentId document, CallbackId callback, Json payload) {
+        [handle](DocumentId document, CallbackId callback, OrderedJson payload) {
             handle->deliver(document, callback, std::move(payload));
         },
         [handle](std::function<void()> function) { handle->run_on_main(std::move(function)); });

@@ -55,12 +55,15 @@ class App {
 
     // Thread-safe: calls the page callback `callback` of the document with `payload`, in order.
     // Dropped when the document has gone.
-    void deliver(DocumentId document, CallbackId callback, Json payload);
+    void deliver(DocumentId document, CallbackId callback, OrderedJson payload);
 
     // Runs the event loop; calls the setup step first. Returns the exit code.
     int run();
     // Ends the event loop with the exit code (main thread).
     void exit(int code);
+    // Replaces this process (same process id) with the program started again with the same
+    // arguments, "--hidden" left out: an AppImage from $APPIMAGE, else the program's own file.
+    [[noreturn]] void restart();
 
     struct Impl;
 

@@ -1,5 +1,6 @@
 #include "platform/builtin_modules.h"
 
+#include "platform/update_install.h"
 #include "platform/window.h"
 
 #include <webkit2/webkit2.h>
@@ -77,7 +78,8 @@ bool AppModule::handle(const std::string& command, IpcCall& call, Reply& reply) 
     } else if (command == "platform_version") {
         reply.resolve(std::string(kPlatformVersion));
     } else if (command == "bundle_type") {
-        reply.resolve(nullptr); // not known to a program run from its build
+        const std::string type = current_bundle_type(context_.bundle_type);
+        reply.resolve(type == "unknown" ? Json(nullptr) : Json(type));
     } else if (command == "supports_multiple_windows") {
         reply.resolve(true);
     } else {

@@ -41,19 +41,23 @@ void EventBus::drop_document(DocumentId document) {
 }
 
 void EventBus::emit(const std::string& event, const Json& payload) {
+    deliver(event, OrderedJson(payload), nullptr, true);
+}
+
+void EventBus::emit_ordered(const std::string& event, const OrderedJson& payload) {
     deliver(event, payload, nullptr, true);
 }
 
 void EventBus::emit_to(const std::string& window_label, const std::string& event, const Json& payload) {
-    deliver(event, payload, &window_label, true);
+    deliver(event, OrderedJson(payload), &window_label, true);
 }
 
 void EventBus::emit_from_page(const std::string& event, const Json& payload,
                               const std::string* window_label) {
-    deliver(event, payload, window_label, false);
+    deliver(event, OrderedJson(payload), window_label, false);
 }
 
-void EventBus::deliver(const std::string& event, const Json& payload, const std::string* window_label,
+void EventBus::deliver(const std::string& event, const OrderedJson& payload, const std::string* window_label,
                        bool to_shell) {
     std::vector<Listener> targets;
     {
@@ -71,10 +75,10 @@ void EventBus::deliver(const std::string& event, const Json& payload, const std:
     // Outside the lock: a listener may listen or unlisten.
     for (const auto& listener : targets) {
         if (listener.shell) {
-            dispatch_([shell = listener.shell, payload] { (*shell)(payload); });
+            dispatch_([shell = listener.shell, payload = Json(payload)] { (*shell)(payload); });
         } else {
             deliver_(listener.document, listener.handler,
-                     Json{{"event", event}, {"id", listener.id}, {"payload", payload}});
+                     OrderedJson{{"event", event}, {"id", listener.id}, {"payload", payload}});
         }
     }
 }

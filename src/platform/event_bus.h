@@ -26,7 +26,7 @@ class EventBus {
   public:
     using ShellListener = std::function<void(const Json& payload)>;
     // Hands a page delivery to the document's webview (set by the App).
-    using PageDelivery = std::function<void(DocumentId, CallbackId, Json)>;
+    using PageDelivery = std::function<void(DocumentId, CallbackId, OrderedJson)>;
     // Runs a function on the main thread (set by the App).
     using MainDispatch = std::function<void(std::function<void()>)>;
 
@@ -41,6 +41,8 @@ class EventBus {
 
     // From the shell: reaches every listener of the event, page and shell.
     void emit(const std::string& event, const Json& payload);
+    // The same, with the payload's keys delivered to pages in their insertion order.
+    void emit_ordered(const std::string& event, const OrderedJson& payload);
     // From the shell, to the page listeners of one window (and the shell's listeners).
     void emit_to(const std::string& window_label, const std::string& event, const Json& payload);
     // From a page: reaches page listeners only, never the shell's.
@@ -55,7 +57,7 @@ class EventBus {
         CallbackId handler = 0;
         std::shared_ptr<ShellListener> shell;
     };
-    void deliver(const std::string& event, const Json& payload, const std::string* window_label,
+    void deliver(const std::string& event, const OrderedJson& payload, const std::string* window_label,
                  bool to_shell);
 
     PageDelivery deliver_;

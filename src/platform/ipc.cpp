@@ -20,6 +20,12 @@ void Reply::resolve(Json value) {
     }
 }
 
+void Reply::resolve_ordered(OrderedJson value) {
+    if (auto sink = std::exchange(sink_, nullptr)) {
+        sink->resolve_ordered(std::move(value));
+    }
+}
+
 void Reply::resolve_binary(Bytes data, bool done) {
     if (auto sink = std::exchange(sink_, nullptr)) {
         sink->resolve_binary(std::move(data), done);

@@ -13,6 +13,8 @@
 namespace velmor::platform {
 
 using Json = nlohmann::json;
+// Keeps object keys in insertion order (Json sorts them), for records whose key order is promised.
+using OrderedJson = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 // One document (a committed main-frame load) of a webview. Listeners, callback ids, sockets,
@@ -44,6 +46,8 @@ class Reply {
     struct Sink {
         virtual ~Sink() = default;
         virtual void resolve(Json value) = 0;
+        // A sink that keeps no key order answers the sorted form.
+        virtual void resolve_ordered(OrderedJson value) { resolve(Json(std::move(value))); }
         virtual void resolve_binary(Bytes data, bool done) = 0;
         virtual void reject(std::string text) = 0;
     };
@@ -56,6 +60,8 @@ class Reply {
     ~Reply();
 
     void resolve(Json value);
+    // Resolves with the object's keys in their insertion order.
+    void resolve_ordered(OrderedJson value);
     // A binary result: the page receives {data: ArrayBuffer, done}.
     void resolve_binary(Bytes data, bool done);
     void reject(std::string text);

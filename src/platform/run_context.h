@@ -65,6 +65,7 @@ struct RunContext {
     std::vector<std::string> deep_link_schemes;
     std::vector<std::string> update_endpoints;
     std::string update_public_key; // Base64 of a minisign public-key file
+    std::string bundle_type;       // the package type a packaged build names: "deb", "rpm", "appimage" or ""
     PackageInfo package_info;
     std::map<std::string, CommandGrant> allowed_commands;
     std::map<std::uint64_t, UrlScope> command_scopes;

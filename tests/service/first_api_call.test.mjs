@@ -74,8 +74,11 @@ function storeRefreshToken(token) {
     });
 }
 
+// The program's own update check at start reaches the service as well; these checks are the page's.
 const requestLog = async () =>
-    (await control("GET", "/test/requests")).map((r) => `${r.method} ${r.path}${r.authorized ? " (bearer)" : ""}`);
+    (await control("GET", "/test/requests"))
+        .filter((r) => !r.path.startsWith("/v1/updates/"))
+        .map((r) => `${r.method} ${r.path}${r.authorized ? " (bearer)" : ""}`);
 
 // The account's refresh token is in the keychain before the program starts, stored under the
 // program's own entry, so the page's first request is answered 401 and the page refreshes the
