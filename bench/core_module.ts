@@ -60,16 +60,21 @@ function groupId(index: number): Uint8Array {
 }
 const kib = new Uint8Array(1024).fill(0x78);
 
-async function moduleFigures(): Promise<Figures> {
-  const figures: Figures = {};
-  const alice = Device.create(text("alice"));
-  const bob = Device.create(text("bob"));
-  const hundred = Array.from({ length: 100 }, (_, i) => {
-    const member = Device.create(text(`m${i}`));
+/** One key package of each of `count` new devices, named prefix0, prefix1, ... */
+function memberKeyPackages(prefix: string, count: number): Uint8Array[] {
+  return Array.from({ length: count }, (_, i) => {
+    const member = Device.create(text(`${prefix}${i}`));
     const [package_] = member.keyPackages(1);
     member.free();
     return package_!;
   });
+}
+
+async function moduleFigures(): Promise<Figures> {
+  const figures: Figures = {};
+  const alice = Device.create(text("alice"));
+  const bob = Device.create(text("bob"));
+  const hundred = memberKeyPackages("m", 100);
 
   let next = 1000;
   figures["createGroup"] = await timeUs(() => alice.createGroup(groupId(next++)));
@@ -85,6 +90,31 @@ async function moduleFigures(): Promise<Figures> {
   }
 
   alice.discardPendingCommit(group);
+
+  // The cost with the tree: 100 additions to a group of 100, and their commit processed by a member.
+  const large = groupId(1);
+  const carol = Device.create(text("carol"));
+  alice.createGroup(large);
+  carol.join(alice.addMembers(large, [...hundred.slice(0, 98), ...carol.keyPackages(1)]).welcome);
+  alice.mergePendingCommit(large);
+  const second = memberKeyPackages("n", 100);
+  figures["addMembers 100 to a group of 100"] = await timeUs(
+    () => alice.addMembers(large, second),
+    () => alice.discardPendingCommit(large),
+  );
+  alice.discardPendingCommit(large);
+  const { commit } = alice.addMembers(large, second);
+  const memberState = carol.exportState();
+  let member: Device | undefined;
+  figures["process that commit, by a member"] = await timeUs(
+    () => member!.process(commit),
+    () => {
+      member?.free();
+      member = Device.restore(memberState);
+    },
+  );
+  member!.free();
+
   const added = alice.addMembers(group, bob.keyPackages(1));
   alice.mergePendingCommit(group);
   bob.join(added.welcome);
@@ -104,7 +134,7 @@ async function moduleFigures(): Promise<Figures> {
     device.exportState();
     device.free();
   });
-  for (const device of [alice, bob, holder]) device.free();
+  for (const device of [alice, bob, carol, holder]) device.free();
   return figures;
 }
 
@@ -115,8 +145,14 @@ async function peerFigures(): Promise<Figures> {
   const figures: Figures = {};
   const alice = await keyPackage("alice");
   const bob = await keyPackage("bob");
-  const hundred: KeyPackage[] = [];
-  for (let i = 0; i < 100; i++) hundred.push((await keyPackage(`m${i}`)).publicPackage);
+  const packages = async (prefix: string, count: number) => {
+    const made: KeyPackage[] = [];
+    for (let i = 0; i < count; i++) made.push((await keyPackage(`${prefix}${i}`)).publicPackage);
+    return made;
+  };
+  const addsOf = (keyPackages: KeyPackage[]) =>
+    keyPackages.map((package_): Proposal => ({ proposalType: "add", add: { keyPackage: package_ } }));
+  const hundred = await packages("m", 100);
 
   let next = 1000;
   const create = (id: Uint8Array, own: { publicPackage: KeyPackage; privatePackage: PrivateKeyPackage }) =>
@@ -125,14 +161,32 @@ async function peerFigures(): Promise<Figures> {
 
   let state: ClientState = await create(groupId(0), alice);
   for (const count of [1, 10, 100]) {
-    const proposals = hundred
-      .slice(0, count)
-      .map((package_): Proposal => ({ proposalType: "add", add: { keyPackage: package_ } }));
+    const proposals = addsOf(hundred.slice(0, count));
     // States are immutable: every commit starts from the same one, as after a discard.
     figures[`addMembers ${count}`] = await timeUs(() =>
       createCommit({ state, cipherSuite: cs }, { extraProposals: proposals, ratchetTreeExtension: true }),
     );
   }
+
+
+  const carol = await keyPackage("carol");
+  const founded = await createCommit(
+    { state: await create(groupId(1), alice), cipherSuite: cs },
+    { extraProposals: addsOf([...hundred.slice(0, 98), carol.publicPackage]), ratchetTreeExtension: true },
+  );
+  const carolState = await joinGroup(founded.welcome!, carol.publicPackage, carol.privatePackage, emptyPskIndex, cs);
+  const second = addsOf(await packages("n", 100));
+  figures["addMembers 100 to a group of 100"] = await timeUs(() =>
+    createCommit({ state: founded.newState, cipherSuite: cs }, { extraProposals: second, ratchetTreeExtension: true }),
+  );
+  const { commit } = await createCommit(
+    { state: founded.newState, cipherSuite: cs },
+    { extraProposals: second, ratchetTreeExtension: true },
+  );
+  if (commit.wireformat !== "mls_private_message") throw new Error("the peer's commit is not a PrivateMessage");
+  figures["process that commit, by a member"] = await timeUs(() =>
+    processPrivateMessage(carolState, commit.privateMessage, emptyPskIndex, cs),
+  );
 
   const added = await createCommit(
     { state, cipherSuite: cs },

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ void must(Result<void> result) {
     }
 }
 
+// One key package of each of `count` new devices, named prefix0, prefix1, ...
+std::vector<Bytes> member_key_packages(std::string_view prefix, int count) {
+    std::vector<Bytes> packages;
+    for (int i = 0; i < count; ++i)
+        packages.push_back(
+            must(must(device::Device::create(text(std::string(prefix) + std::to_string(i)))).key_packages(1))
+                .front());
+    return packages;
+}
+
 // Runs `setup` untimed and `timed` timed until both a minimum count and a minimum time are reached,
 // after the same warm-up as the module's figures get: at least one call and 100 ms.
 double time_us(
@@ -68,10 +79,7 @@ int main() {
     device::Device alice = must(device::Device::create(text("alice")));
     device::Device bob = must(device::Device::create(text("bob")));
     std::vector<Bytes> packages = must(bob.key_packages(100));
-    std::vector<Bytes> hundred;
-    for (int i = 0; i < 100; ++i)
-        hundred.push_back(
-            must(device::Device::create(text("m" + std::to_string(i)))).key_packages(1)->front());
+    const std::vector<Bytes> hundred = member_key_packages("m", 100);
 
     int next = 1000;
     figures.emplace_back("createGroup", time_us([&] { must(alice.create_group(group_id(next++))); }));
@@ -86,6 +94,27 @@ int main() {
     }
 
     must(alice.discard_pending_commit(group));
+
+    // The cost with the tree: 100 additions to a group of 100, and their commit processed by a member.
+    const Bytes large = group_id(1);
+    device::Device carol = must(device::Device::create(text("carol")));
+    must(alice.create_group(large));
+    std::vector<Bytes> first(hundred.begin(), hundred.begin() + 98);
+    first.push_back(must(carol.key_packages(1)).front());
+    must(carol.join(must(alice.add_members(large, first)).welcome));
+    must(alice.merge_pending_commit(large));
+    const std::vector<Bytes> second = member_key_packages("n", 100);
+    figures.emplace_back("addMembers 100 to a group of 100",
+                         time_us([&] { must(alice.add_members(large, second)); },
+                                 [&] { must(alice.discard_pending_commit(large)); }));
+    must(alice.discard_pending_commit(large));
+    const Bytes commit = must(alice.add_members(large, second)).commit;
+    const Bytes member_state = carol.export_state();
+    std::optional<device::Device> member;
+    figures.emplace_back("process that commit, by a member",
+                         time_us([&] { must(member->process(commit)); },
+                                 [&] { member = must(device::Device::restore(member_state)); }));
+
     auto added = must(alice.add_members(group, std::span<const Bytes>(packages.data(), 1)));
     must(alice.merge_pending_commit(group));
     must(bob.join(added.welcome));

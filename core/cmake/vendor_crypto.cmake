@@ -34,19 +34,19 @@ if(NOT TW_LIBSODIUM_DIR OR NOT EXISTS "${TW_LIBSODIUM_DIR}/src/libsodium/include
     set(TW_LIBSODIUM_DIR "${libsodium_dir}" CACHE INTERNAL "")
 endif()
 
-# BearSSL: SHA-256, HMAC, HKDF, GCM over the constant-time AES (ct64) and GHASH (ctmul64), X25519.
+# BearSSL: SHA-256, HMAC, HKDF, GCM over the constant-time AES (ct64) and GHASH (ctmul64).
 set(bearssl_sources
     hash/sha2small.c hash/ghash_ctmul64.c mac/hmac.c kdf/hkdf.c aead/gcm.c
     symcipher/aes_ct64.c symcipher/aes_ct64_enc.c symcipher/aes_ct64_ctr.c
-    ec/ec_c25519_m31.c
     codec/ccopy.c codec/dec32be.c codec/enc32be.c codec/dec64be.c codec/enc64be.c
     codec/dec32le.c codec/enc32le.c codec/dec64le.c codec/enc64le.c)
 list(TRANSFORM bearssl_sources PREPEND "${TW_BEARSSL_DIR}/src/")
 
-# libsodium: Ed25519 (ref10) and what it stands on.
+# libsodium: Ed25519 and X25519 (ref10) and what they stand on.
 set(sodium_root "${TW_LIBSODIUM_DIR}/src/libsodium")
 set(sodium_sources
     crypto_sign/ed25519/ref10/keypair.c crypto_sign/ed25519/ref10/sign.c crypto_sign/ed25519/ref10/open.c
+    crypto_scalarmult/curve25519/scalarmult_curve25519.c crypto_scalarmult/curve25519/ref10/x25519_ref10.c
     crypto_core/ed25519/ref10/ed25519_ref10.c crypto_hash/sha512/cp/hash_sha512_cp.c
     crypto_verify/sodium/verify.c)
 list(TRANSFORM sodium_sources PREPEND "${sodium_root}/")
@@ -64,5 +64,19 @@ target_include_directories(tw_vendor_crypto
     PRIVATE "${TW_BEARSSL_DIR}/src" "${sodium_root}/include/sodium"
     PUBLIC "${TW_BEARSSL_DIR}/inc" "${sodium_generated}" "${sodium_root}/include")
 target_compile_definitions(tw_vendor_crypto PRIVATE CONFIGURED=1 NATIVE_LITTLE_ENDIAN=1)
+# libsodium's field arithmetic in 51-bit limbs on 64-bit targets, which multiply 64 by 64 bits into
+# 128 in one instruction; its 25.5-bit limbs otherwise. A build may set TW_SODIUM_TI_MODE itself.
+if(NOT DEFINED TW_SODIUM_TI_MODE)
+    include(CheckCSourceCompiles)
+    check_c_source_compiles([[
+        #include <stdint.h>
+        #if !defined(__SIZEOF_INT128__) || UINTPTR_MAX <= 0xffffffffu
+        #error no native 64x64->128 multiply
+        #endif
+        int main(void) { return 0; }]] TW_SODIUM_TI_MODE)
+endif()
+if(TW_SODIUM_TI_MODE)
+    target_compile_definitions(tw_vendor_crypto PRIVATE HAVE_TI_MODE=1)
+endif()
 target_compile_options(tw_vendor_crypto PRIVATE -O2 -w)
 set_target_properties(tw_vendor_crypto PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)

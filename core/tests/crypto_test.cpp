@@ -157,6 +157,36 @@ TEST(Primitives, X25519MatchesRfc7748AndRefusesZeroOutput) {
     EXPECT_FALSE(crypto::x25519(Bytes(31, 1), bob_public));
 }
 
+// RFC 7748 §5.2: scalars and u-coordinates as given (unclamped, the second u with its top bit set),
+// and the function applied to its own output 1 and 1,000 times.
+TEST(Primitives, X25519MatchesRfc7748FunctionVectors) {
+    struct Case {
+        const char* scalar;
+        const char* u;
+        const char* result;
+    };
+    for (Case c : {Case{"a546e36bf0527c9d3b16154b82465edd62144c0ac1fc5a18506a2244ba449ac4",
+                        "e6db6867583030db3594c1a424b15f7c726624ec26b3353b10a903a6d0ab1c4c",
+                        "c3da55379de9c6908e94ea4df28d084f32eccf03491c71f754b4075577a28552"},
+                   Case{"4b66e9d4d1b4673c5ad22691957d6af5c11b6421e0ea01d42ca4169e7918ba0d",
+                        "e5210f12786811d3f4b7959d0538ae2c31dbe7106fc03c3efc4cd549c715a493",
+                        "95cbde9476e8907d7aade45cb4b873f88b595a68799fa152e6f8f7647aac7957"}})
+        EXPECT_EQ(*crypto::x25519(vectors::from_hex(c.scalar), vectors::from_hex(c.u)),
+                  vectors::from_hex(c.result));
+
+    Bytes k = vectors::from_hex("0900000000000000000000000000000000000000000000000000000000000000");
+    Bytes u = k;
+    for (int iteration = 1; iteration <= 1000; ++iteration) {
+        Bytes next = *crypto::x25519(k, u);
+        u = std::move(k);
+        k = std::move(next);
+        if (iteration == 1)
+            EXPECT_EQ(k,
+                      vectors::from_hex("422c8e7a6227d7bca1350b3e2bb7279f7897b87bb6854b783c60e80311ae3079"));
+    }
+    EXPECT_EQ(k, vectors::from_hex("684cf59ba83309552800ef566f2f4d3c1c3887c49360e3875f2eb94d99532c51"));
+}
+
 TEST(Primitives, Ed25519RefusesMalformedInputs) {
     Bytes seed(32, 0x42);
     Bytes public_key = *crypto::ed25519_public_key(seed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bearssl.h>
+#include <sodium/crypto_scalarmult_curve25519.h>
 #include <sodium/crypto_sign_ed25519.h>
 
 namespace tw::crypto {
@@ -100,21 +101,21 @@ Result<Bytes> aes128gcm_open(ByteView key, ByteView nonce, ByteView aad, ByteVie
 Result<Bytes> x25519(ByteView private_key, ByteView public_key) {
     if (private_key.size() != kX25519Size || public_key.size() != kX25519Size)
         return fail("X25519 keys must be 32 bytes");
-    Bytes shared(public_key.begin(), public_key.end());
-    if (!br_ec_c25519_m31.mul(shared.data(), shared.size(), private_key.data(), private_key.size(),
-                              BR_EC_curve25519))
-        return fail("X25519 failed");
-    if (all_zero_constant_time(shared))
+    Bytes shared(kX25519Size);
+    // libsodium refuses a small-order point and an all-zero result, in time independent of the scalar.
+    if (crypto_scalarmult_curve25519(shared.data(), private_key.data(), public_key.data()) != 0) {
+        wipe(shared);
         return fail("X25519 produced the all-zero shared secret");
+    }
     return shared;
 }
 
+// The fixed-base multiply: a constant-time table walk, several times faster than the ladder.
 Result<Bytes> x25519_public_key(ByteView private_key) {
     if (private_key.size() != kX25519Size)
         return fail("X25519 private key must be 32 bytes");
     Bytes public_key(kX25519Size);
-    if (br_ec_c25519_m31.mulgen(public_key.data(), private_key.data(), private_key.size(),
-                                BR_EC_curve25519) != kX25519Size)
+    if (crypto_scalarmult_curve25519_base(public_key.data(), private_key.data()) != 0)
         return fail("X25519 failed");
     return public_key;
 }

@@ -1,5 +1,5 @@
-// The vetted primitives of cipher suite 1: SHA-256, HMAC, HKDF, AES-128-GCM and X25519 from
-// BearSSL, Ed25519 from libsodium. Thin wrappers only; no primitive is implemented here.
+// The vetted primitives of cipher suite 1: SHA-256, HMAC, HKDF and AES-128-GCM from BearSSL,
+// X25519 and Ed25519 from libsodium. Thin wrappers only; no primitive is implemented here.
 #pragma once
 
 #include "util/bytes.h"
