@@ -280,6 +280,7 @@ describe("opening, locking and the passcode settings", () => {
   it("starts a new vault with the defaults and the given history key, replacing the old one", async () => {
     const { vault } = await deviceVault();
     await vault.write({ ...(await vault.read()), inboxSeq: 5 });
+    await deviceCache.writeList(HISTORY_KEY, ["cached"]);
     await vault.create("user-2", null);
     expect(await vault.read()).toEqual(emptyContents());
     expect([vault.status, vault.hasPasscode, vault.autoLock, vault.wipeAfterFailures]).toEqual([
@@ -289,6 +290,19 @@ describe("opening, locking and the passcode settings", () => {
       false,
     ]);
     expect(await makeVault().vault.open(USER)).toBe("missing");
+    expect(await deviceCache.readList(HISTORY_KEY)).toBeNull();
+  });
+
+  it("keeps a failed open of the database until a clear forgets it", async () => {
+    const { storage } = makeVault();
+    const open = vi.spyOn(indexedDB, "open").mockImplementationOnce(() => {
+      throw new DOMException("no storage", "UnknownError");
+    });
+    await expect(storage.get("meta")).rejects.toThrow("no storage");
+    await expect(storage.put("meta", {})).rejects.toThrow("no storage");
+    expect(open).toHaveBeenCalledTimes(1);
+    await storage.clear();
+    await expect(storage.get("meta")).resolves.toBeUndefined();
   });
 });
 
@@ -379,5 +393,29 @@ describe("races", () => {
     expect(vault.status).toBe("locked");
     await vault.unlock("2468");
     expect((await vault.read()).inboxSeq).toBe(77);
+  });
+
+  it("lets another page's update land before a lock heard on the channel forgets the key", async () => {
+    const { vault } = await deviceVault();
+    await vault.setPasscode("2468");
+    const other = makeVault();
+    await other.vault.open(USER);
+    await other.vault.unlock("2468");
+    let release = () => undefined as void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const update = other.vault.update(async (contents) => {
+      await gate;
+      return { contents: { ...contents, inboxSeq: 88 }, result: "written" };
+    });
+    const channel = new BroadcastChannel("tw-vault");
+    channel.postMessage("lock");
+    channel.close();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(other.vault.status).toBe("unlocked");
+    release();
+    expect(await update).toBe("written");
+    await vi.waitFor(() => expect(other.vault.status).toBe("locked"));
+    await vault.unlock("2468");
+    expect((await vault.read()).inboxSeq).toBe(88);
   });
 });
