@@ -64,8 +64,8 @@ std::expected<Outcome, std::string> run_command(const std::vector<std::string>& 
     }
     raw.push_back(nullptr);
     GError* error = nullptr;
-    auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                               G_SUBPROCESS_FLAGS_STDERR_PIPE);
+    auto flags = static_cast<GSubprocessFlags>((input != nullptr ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0) |
+                                               G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
     GObjectPtr<GSubprocess> process(g_subprocess_newv(raw.data(), flags, &error));
     if (!process) {
         return std::unexpected(take_error_text(error));
