@@ -49,7 +49,7 @@ function yieldToPage(): Promise<void> {
 
 export const argon2Passcode: PasscodeDerivation = async (passcode, salt, kdf) => {
   await yieldToPage();
-  const hash = await argon2id({
+  return argon2id({
     password: passcode,
     salt,
     iterations: kdf.t,
@@ -58,7 +58,6 @@ export const argon2Passcode: PasscodeDerivation = async (passcode, salt, kdf) =>
     hashLength: HASH_BYTES,
     outputType: "binary",
   });
-  return new Uint8Array(hash);
 };
 
 /** The passcode as it is derived from: NFKC, then UTF-8. */

@@ -1,6 +1,8 @@
 // The vault's record store: IndexedDB "tarnwick-vault", records "meta" and "data". Only a write of
 // "meta" creates the database, and every clear raises a wipe generation, so a write racing a wipe
 // (of this page or, through "versionchange", of another) fails instead of bringing the vault back.
+// A "versionchange" means another page deletes the database (a wipe, or a new vault): the listeners
+// of `onReplaced` hear of it.
 import { VAULT_LOCKED } from "./errors";
 import { deleteDatabase, getRecord, openRecords, putRecord } from "./idb";
 
@@ -12,6 +14,11 @@ export class VaultStorage {
   /** The open connection, or the failure of opening it, kept until `clear`; null: no database. */
   private connection: Promise<IDBDatabase | null> | undefined;
   private wipes = 0;
+  private readonly replacedListeners = new Set<() => void>();
+
+  onReplaced(listener: () => void): void {
+    this.replacedListeners.add(listener);
+  }
 
   async get(key: VaultRecordKey): Promise<unknown> {
     const db = await this.connect(false);
@@ -43,8 +50,10 @@ export class VaultStorage {
     const opening = openRecords(VAULT_DATABASE, {
       create,
       onVersionChange: () => {
-        if (this.connection === opening) this.connection = undefined;
         this.wipes += 1;
+        if (this.connection !== opening) return;
+        this.connection = undefined;
+        for (const listener of this.replacedListeners) listener();
       },
     });
     this.connection = opening;

@@ -376,6 +376,20 @@ describe("races", () => {
     expect(await databaseNames()).not.toContain("tarnwick-vault");
   });
 
+  it("forgets a vault that another page replaced with a new one, and writes nothing into it", async () => {
+    const { vault, storage } = await deviceVault();
+    const heard = vi.fn();
+    vault.onChange(heard);
+    const other = makeVault();
+    await other.vault.create("user-2", null);
+    await other.vault.write({ ...emptyContents(), inboxSeq: 3 });
+    expect(heard).toHaveBeenCalledWith("missing");
+    await expect(vault.write(emptyContents())).rejects.toThrow(new Error(VAULT_LOCKED));
+    expect((await other.vault.read()).inboxSeq).toBe(3);
+    expect(await vault.open(USER)).toBe("missing");
+    expect(((await storage.get("meta")) as VaultMeta).userId).toBe("user-2");
+  });
+
   it("lets a write begun under the lock land before a lock forgets the key", async () => {
     const { vault } = await deviceVault();
     await vault.setPasscode("2468");

@@ -64,6 +64,8 @@ export class Vault {
   constructor(dependencies: Partial<VaultDependencies> = {}) {
     this.dependencies = { ...defaults, ...dependencies };
     this.storage = this.dependencies.storage;
+    // another page deletes the database: its wipe, or its new vault; either way this one is gone
+    this.storage.onReplaced(() => this.forget("missing"));
     if (typeof BroadcastChannel === "function") {
       this.channel = new BroadcastChannel(VAULT_CHANNEL);
       this.channel.onmessage = (event: MessageEvent<unknown>) => this.heard(event.data);
