@@ -1,5 +1,6 @@
 // Request and response plumbing shared by the resources: JSON bodies, the error body, routing.
 import type { IncomingMessage, ServerResponse } from "node:http";
+import type { Readable } from "node:stream";
 import type { components } from "../../docs/api/schema.d.ts";
 
 export type ErrorBody = components["schemas"]["ErrorBody"];
@@ -33,7 +34,8 @@ export interface Request {
   query: URLSearchParams;
 }
 
-export type Reply = { status: number; body?: unknown; headers?: Record<string, string> };
+/** `stream`: a body sent as it is read (in place of `body`). */
+export type Reply = { status: number; body?: unknown; headers?: Record<string, string>; stream?: Readable };
 export type Handler = (request: Request) => Reply | Promise<Reply>;
 
 export const ok = (body: unknown): Reply => ({ status: 200, body });
@@ -125,6 +127,11 @@ export function errorReply(error: ServiceError): Reply {
 
 export function send(response: ServerResponse, reply: Reply): void {
   const headers: Record<string, string> = { "Cache-Control": "no-store", ...reply.headers };
+  if (reply.stream) {
+    response.writeHead(reply.status, headers);
+    reply.stream.on("error", () => response.destroy()).pipe(response);
+    return;
+  }
   if (reply.body === undefined) {
     response.writeHead(reply.status, headers).end();
     return;

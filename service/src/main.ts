@@ -1,6 +1,6 @@
 // Starts the local service:
 //   tsx src/main.ts --cert PEM --key PEM [--host 127.0.0.1] [--port 8443] [--pages DIR]
-//                   [--web-host HOST] [--test-controls]
+//                   [--web-host HOST] [--updates DIR] [--test-controls]
 import { readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
 import { Pages } from "./pages.ts";
@@ -14,6 +14,7 @@ const { values } = parseArgs({
     key: { type: "string" },
     pages: { type: "string" },
     "web-host": { type: "string", default: "localhost:8443" },
+    updates: { type: "string" },
     "test-controls": { type: "boolean", default: false },
   },
   strict: true,
@@ -30,6 +31,7 @@ const service = await startService({
   tls: { cert: readFileSync(values.cert, "utf8"), key: readFileSync(values.key, "utf8") },
   testControls: values["test-controls"],
   ...(values.pages ? { pages: new Pages(values.pages, values["web-host"]) } : {}),
+  ...(values.updates ? { updatesDir: values.updates } : {}),
 });
 
 console.log(`local service: listening on ${service.url}${values["test-controls"] ? " with test controls" : ""}`);

@@ -29,6 +29,7 @@ import { addMembershipRoutes } from "./resources/membership.ts";
 import { addInboxRoutes } from "./resources/inbox.ts";
 import { addMessageRoutes } from "./resources/messages.ts";
 import { addArchiveRoutes } from "./resources/archive.ts";
+import { addUpdateControls, addUpdateRoutes, UpdateReleases } from "./resources/updates.ts";
 import { RealtimeHub } from "./realtime-hub.ts";
 import { addMessagingControls } from "./testing/messaging-controls.ts";
 import { Store } from "./store.ts";
@@ -45,6 +46,8 @@ export interface ServiceOptions {
   /** Enables "/test/..." (reset, time travel, fault injection, ...). */
   testControls: boolean;
   pages?: Pages;
+  /** A directory whose release the update routes offer (docs/updates.md). */
+  updatesDir?: string;
 }
 
 export interface RunningService {
@@ -85,11 +88,14 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addInboxRoutes(api, store);
   addMessageRoutes(api, store, clock);
   addArchiveRoutes(api, store, clock);
+  const releases = new UpdateReleases(options.updatesDir);
+  addUpdateRoutes(api, releases, options.tls ? "https" : "http");
   const realtime = new RealtimeHub(store, clock);
   const controls = new Router();
   if (options.testControls) addTestControls(controls, { store, clock, faults, log });
   if (options.testControls) addSignInTestControls(controls, store);
   if (options.testControls) addMessagingControls(controls, { store, realtime });
+  if (options.testControls) addUpdateControls(controls, releases);
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
     const url = new URL(incoming.url ?? "/", "http://service.invalid");
