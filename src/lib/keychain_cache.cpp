@@ -49,7 +49,8 @@ std::expected<std::optional<std::string>, std::string> KeychainCache::token_get(
 }
 
 std::expected<void, std::string> KeychainCache::token_set(SecretStore& store, const std::string& token) {
-    if (token.empty() || token.size() > TOKEN_MAX_BYTES)
+    // The keychain keeps text up to its first NUL: a token holding one would come back changed.
+    if (token.empty() || token.size() > TOKEN_MAX_BYTES || token.find('\0') != std::string::npos)
         return std::unexpected(std::string("bad token"));
     if (auto written = store.write(REFRESH_TOKEN_ACCOUNT, token); !written)
         return written;

@@ -36,7 +36,7 @@ using CachedToken = std::variant<NotLoaded, Absent, std::string>;
 class KeychainCache {
   public:
     std::expected<std::optional<std::string>, std::string> token_get(SecretStore& store);
-    // "bad token" unless the token is 1 to TOKEN_MAX_BYTES bytes.
+    // "bad token" unless the token is 1 to TOKEN_MAX_BYTES bytes without a NUL.
     std::expected<void, std::string> token_set(SecretStore& store, const std::string& token);
     std::expected<void, std::string> token_clear(SecretStore& store);
     // Reads the key, or creates and stores one when the keychain positively has none. The own

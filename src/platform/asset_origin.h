@@ -10,7 +10,8 @@ inline constexpr std::string_view kAssetHost = "app.invalid";
 inline constexpr std::string_view kAssetOrigin = "velmor://app.invalid";
 inline constexpr std::string_view kMainPageUrl = "velmor://app.invalid/index.html";
 
-// True for URLs of the asset origin: the asset scheme, the asset host and no port.
+// True for URLs of the asset origin: the asset scheme and an authority that is exactly the asset
+// host (no user-info, no port, no other spelling of the host).
 bool is_asset_origin_url(std::string_view url);
 
 } // namespace velmor::platform

@@ -9,7 +9,10 @@ namespace {
 constexpr std::string_view kScript = R"js((() => {
   const key = __KEY__;
   const os = __OS__;
+  // Taken at document start, before any page script runs: a page that later replaces postMessage
+  // or sets up setters on Object.prototype never sees a message, which carries the key.
   const channel = window.webkit.messageHandlers.ipc;
+  const post = channel.postMessage.bind(channel);
   const callbacks = new Map();
   function transformCallback(fn, once = false) {
     const ids = new Uint32Array(1);
@@ -41,7 +44,7 @@ constexpr std::string_view kScript = R"js((() => {
     return bytes.buffer;
   }
   async function invoke(cmd, args = {}, body) {
-    const message = { k: key, c: String(cmd), a: JSON.stringify(args ?? {}) };
+    const message = { __proto__: null, k: key, c: String(cmd), a: JSON.stringify(args ?? {}) };
     if (body !== undefined && body !== null) {
       const bytes = ArrayBuffer.isView(body)
         ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength)
@@ -50,7 +53,7 @@ constexpr std::string_view kScript = R"js((() => {
     }
     let answer;
     try {
-      answer = await channel.postMessage(message);
+      answer = await post(message);
     } catch (error) {
       throw String(error && error.message !== undefined ? error.message : error);
     }

@@ -1,6 +1,7 @@
 #include "platform/router.h"
 
 #include "platform/asset_origin.h"
+#include "platform/ipc_arguments.h"
 #include "platform/url_pattern.h"
 
 #include <algorithm>
@@ -46,14 +47,10 @@ Router::Router(const RunContext& context, std::string invoke_key, ModuleLookup m
       own_(std::move(own)) {}
 
 void Router::handle(IpcRequest request, Reply reply) const {
-    // 1. The invoke key and the sender: the top frame of a document on the asset origin.
-    if (!constant_time_equal(request.key, invoke_key_) || !request.from_top_frame ||
+    // 1. The invoke key and the sender: a document on the asset origin. The key and the name are
+    // taken whole, so a NUL in either refuses the request rather than cutting it short.
+    if (!constant_time_equal(request.key, invoke_key_) || request.command.find('\0') != std::string::npos ||
         !is_asset_origin_url(request.sender_url)) {
-        reply.reject(std::string(kRefused));
-        return;
-    }
-    Json args = request.args_json.empty() ? Json::object() : Json::parse(request.args_json, nullptr, false);
-    if (!args.is_object()) {
         reply.reject(std::string(kRefused));
         return;
     }
@@ -80,7 +77,19 @@ void Router::handle(IpcRequest request, Reply reply) const {
         }
     }
 
-    IpcCall call{name, std::move(args), std::move(request.body), request.window, request.document, scope};
+    // 4. The arguments, before any command sees them: a shallow JSON object and a Base64 body.
+    auto args = parse_arguments(name, request.args_json);
+    if (!args) {
+        reply.reject(args.error());
+        return;
+    }
+    auto body = decode_body(name, request.body_base64);
+    if (!body) {
+        reply.reject(body.error());
+        return;
+    }
+
+    IpcCall call{name, std::move(*args), std::move(*body), request.window, request.document, scope};
     if (!is_plugin) {
         if (!own_ || !own_(call, reply)) {
             reply.reject(not_found(name));
@@ -88,7 +97,7 @@ void Router::handle(IpcRequest request, Reply reply) const {
         return;
     }
 
-    // "plugin:<module>|<command>"; argument and scope errors (4, 5) are the module's.
+    // "plugin:<module>|<command>"; the module checks its own arguments and scope (4, 5).
     std::string_view rest = std::string_view(name).substr(7);
     auto bar = rest.find('|');
     Plugin* module = bar == std::string_view::npos ? nullptr : modules_(rest.substr(0, bar));

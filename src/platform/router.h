@@ -17,11 +17,10 @@ struct IpcRequest {
     std::string key;       // "k"
     std::string command;   // "c"
     std::string args_json; // "a": the JSON text of the arguments object
-    Bytes body;            // "b"
-    std::string window;    // label of the window whose webview sent it
+    std::string body_base64; // "b": the binary body as Base64 text
+    std::string window;      // label of the window whose webview sent it
     DocumentId document = 0;
-    std::string sender_url; // URL of the sending document
-    bool from_top_frame = false;
+    std::string sender_url; // URL of the webview's document (the sending frame is not known here)
 };
 
 inline constexpr std::string_view kRefused = "IPC request refused";

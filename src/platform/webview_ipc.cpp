@@ -9,27 +9,18 @@ namespace {
 
 using JscValuePtr = GObjectPtr<JSCValue>;
 
+// A text property taken whole (a NUL inside stays), or the empty text when it is not a text.
 std::string string_property(JSCValue* object, const char* name) {
     JscValuePtr value(jsc_value_object_get_property(object, name));
     if (!value || !jsc_value_is_string(value.get())) {
         return {};
     }
-    GCharPtr text(jsc_value_to_string(value.get()));
-    return text ? std::string(text.get()) : std::string();
-}
-
-// The body travels as Base64 text: the message channel carries only JSON-like values and turns a
-// typed array into a plain object of indices.
-Bytes body_property(JSCValue* object) {
-    std::string text = string_property(object, "b");
-    if (text.empty()) {
-        return {};
-    }
-    gsize length = 0;
-    guchar* data = g_base64_decode(text.c_str(), &length);
-    Bytes body(data, data + length);
-    g_free(data);
-    return body;
+    GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data != nullptr ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
 }
 
 // Answers one page promise. Thread-safe: answers are carried to the main thread.
@@ -118,15 +109,17 @@ void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* messa
         request.key = string_property(message, "k");
         request.command = string_property(message, "c");
         request.args_json = string_property(message, "a");
-        request.body = body_property(message);
+        // Base64 text: the message channel carries only JSON-like values and turns a typed array
+        // into a plain object of indices. The router decodes it.
+        request.body_base64 = string_property(message, "b");
     }
     request.window = window.label;
     request.document = window.document;
+    // This WebKitGTK does not say which frame sent a message: the sender is the webview's
+    // document. The policy's frame-src 'none' and the navigation guard keep every other document
+    // out of the webview, and the bootstrap is injected into the top frame of the asset origin only.
     const char* uri = webkit_web_view_get_uri(window.webview);
     request.sender_url = uri ? uri : "";
-    // The bootstrap is injected into top frames only, and the policy's frame-src 'none' keeps
-    // other frames out; the key and the document's origin are what the router checks.
-    request.from_top_frame = true;
     app.router->handle(std::move(request), std::move(answer));
 }
 

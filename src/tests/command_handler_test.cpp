@@ -129,6 +129,8 @@ TEST_F(CommandHandlerTest, ArgumentErrorsRejectBeforeAnyEffect) {
          "invalid args `token` for command `token_set`: command token_set missing required key token"},
         {"token_set", {{"token", ""}}, "bad token"},
         {"token_set", {{"token", std::string(513, 'a')}}, "bad token"},
+        // The keychain would keep only "ab": a restart would read back another token.
+        {"token_set", {{"token", std::string("ab\0cd", 5)}}, "bad token"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command + (" " + c.args.dump()));

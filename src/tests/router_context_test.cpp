@@ -76,12 +76,12 @@ class RouterTest : public ::testing::Test {
               }) {}
 
     Recorded send(std::string_view command, std::string args = "{}", std::string_view key = kKey,
-                  std::string window = "main", std::string sender = std::string(kPage), bool top = true) {
+                  std::string window = "main", std::string sender = std::string(kPage),
+                  std::string body = {}) {
         Recorded out;
-        IpcRequest request{std::string(key),  std::string(command),
-                           std::move(args),   {},
-                           std::move(window), 1,
-                           std::move(sender), top};
+        IpcRequest request{std::string(key), std::string(command), std::move(args),
+                           std::move(body),  std::move(window),    1,
+                           std::move(sender)};
         router_.handle(std::move(request), Reply(std::make_shared<RecordingSink>(out)));
         return out;
     }
@@ -95,25 +95,87 @@ class RouterTest : public ::testing::Test {
 
 TEST_F(RouterTest, RefusesWrongKeysAndForeignSenders) {
     struct Case {
-        std::string_view key;
+        std::string key;
+        std::string command;
         std::string sender;
-        bool top;
     };
+    const std::string key(kKey);
+    const std::string version = "plugin:app|version";
     const Case cases[] = {
-        {"", std::string(kPage), true},
-        {"0123456789abcdefghiJ", std::string(kPage), true},  // one character off
-        {"0123456789abcdefghij0", std::string(kPage), true}, // longer
-        {kKey, "https://app.invalid/", true},                // right host, other scheme
-        {kKey, "velmor://app.invalid:8080/", true},          // explicit port
-        {kKey, "velmor://other.invalid/", true},
-        {kKey, "about:blank", true},
-        {kKey, std::string(kPage), false}, // a subframe
+        {"", version, std::string(kPage)},
+        {"0123456789abcdefghiJ", version, std::string(kPage)},  // one character off
+        {"0123456789abcdefghij0", version, std::string(kPage)}, // longer
+        {key + std::string(1, '\0'), version, std::string(kPage)},
+        {key, "token_get" + std::string(1, '\0') + "x", std::string(kPage)}, // a NUL in the name
+        {key, version, "https://app.invalid/"},                              // right host, other scheme
+        {key, version, "velmor://app.invalid:8080/"},                        // explicit port
+        {key, version, "velmor://user@app.invalid/"},
+        {key, version, "velmor://other.invalid/"},
+        {key, version, "velmor://app%2einvalid/"}, // another origin to WebKit: no decoding
+        {key, version, "velmor://%61pp.invalid/chats/"},
+        {key, version, "velmor://APP.invalid/"},
+        {key, version, "velmor://app.invalid.evil/"},
+        {key, version, "velmor:app.invalid"},
+        {key, version, "about:blank"},
+        {key, version, ""},
     };
     for (const auto& c : cases) {
-        auto out = send("plugin:app|version", "{}", c.key, "main", c.sender, c.top);
-        EXPECT_EQ(out.rejected, "IPC request refused") << c.key << " " << c.sender;
+        auto out = send(c.command, "{}", c.key, "main", c.sender);
+        EXPECT_EQ(out.rejected, "IPC request refused") << c.key << " " << c.command << " " << c.sender;
         EXPECT_FALSE(out.resolved);
     }
+    EXPECT_TRUE(own_calls_.empty());
+    for (std::string sender :
+         {"velmor://app.invalid", "velmor://app.invalid/", "VELMOR://app.invalid/x?y#z"}) {
+        EXPECT_EQ(send(version, "{}", kKey, "main", sender).resolved, Json("0.1.13")) << sender;
+    }
+}
+
+// Arguments are admitted whole and shallow, after the permission lists and before any command.
+TEST_F(RouterTest, ArgumentTextsThatAreNotAShallowObjectAreArgumentErrors) {
+    auto nested = [](int levels) {
+        return R"({"payload":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    const std::string not_object = "invalid args `args` for command `plugin:app|version`: the arguments are "
+                                   "not the JSON text of an object";
+    struct Case {
+        std::string args;
+        std::string body;
+        std::string rejected; // empty: resolves
+    };
+    const Case cases[] = {
+        {"[1]", "", not_object},
+        {"{", "", not_object},
+        {"5", "", not_object},
+        {"null", "", not_object},
+        {std::string("{}\0garbage", 10), "", not_object}, // a NUL does not end the text
+        {std::string("{\"a\":\"x\0\"}", 9), "", not_object},
+        {"", "", ""},
+        {nested(64), "", ""},
+        {nested(65), "",
+         "invalid args `payload` for command `plugin:app|version`: nested deeper than 64 levels"},
+        {nested(100000), "",
+         "invalid args `payload` for command `plugin:app|version`: nested deeper than 64 levels"},
+        {"{}", "AAEC", ""},
+        {"{}", "AA==", ""},
+        {"{}", "AAE", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
+        {"{}", "AA=C", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
+        {"{}", "A===", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
+        {"{}", "!!!!", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
+    };
+    for (const auto& c : cases) {
+        auto out = send("plugin:app|version", c.args, kKey, "main", std::string(kPage), c.body);
+        if (c.rejected.empty()) {
+            EXPECT_EQ(out.resolved, Json("0.1.13")) << c.args.substr(0, 80) << " " << c.body;
+        } else {
+            EXPECT_EQ(out.rejected, c.rejected) << c.args.substr(0, 80) << " " << c.body;
+        }
+    }
+    // The permission lists come first; an own command never sees arguments that are refused.
+    EXPECT_EQ(send("plugin:dialog|message", "[").rejected,
+              "Command plugin:dialog|message not allowed by ACL");
+    EXPECT_EQ(send("token_get", nested(65)).rejected,
+              "invalid args `payload` for command `token_get`: nested deeper than 64 levels");
     EXPECT_TRUE(own_calls_.empty());
 }
 
@@ -151,9 +213,6 @@ TEST_F(RouterTest, AdmissionOutcomes) {
          "main", "url not allowed on the configured scope: http://" + kApiHost + "/v1/accounts/me"},
         {"plugin:http|fetch", R"({"clientConfig":{"url":"https://example.com/"}})", "main",
          "url not allowed on the configured scope: https://example.com/"},
-        // Malformed argument texts are refused like a bad key.
-        {"plugin:app|version", "[1]", "main", "IPC request refused"},
-        {"plugin:app|version", "{", "main", "IPC request refused"},
     };
     for (const auto& c : cases) {
         auto out = send(c.command, c.args, kKey, c.window);

@@ -13,6 +13,25 @@ const firstRun = probe(`
   out.set = await ${attempt(`shell.invoke("token_set", { token: ${JSON.stringify(token)} })`)};
   out.after = await ${attempt(`shell.invoke("token_get")`)};
   out.empty = await ${attempt(`shell.invoke("token_set", { token: "" })`)};
+  out.nulToken = await ${attempt(`shell.invoke("token_set", { token: "abc\\u0000def" })`)};
+  out.afterNul = await ${attempt(`shell.invoke("token_get")`)};
+  out.nulCommand = await ${attempt(`shell.invoke("token_get\\u0000x")`)};
+  // The page's JSON.stringify is the page's: any script can send any argument text.
+  const sendingText = async (text, call) => {
+    const stringify = JSON.stringify;
+    JSON.stringify = () => text;
+    try { return await call(); } finally { JSON.stringify = stringify; }
+  };
+  const deep = (member, levels) => '{"event":"velmor-deep","' + member + '":' + "[".repeat(levels) + "]".repeat(levels) + "}";
+  out.nulArgs = await sendingText("{}\\u0000garbage", () => ${attempt(`shell.invoke("plugin:app|version")`)});
+  out.deepEmit = await sendingText(deep("payload", 100000), () => ${attempt(`shell.invoke("plugin:event|emit")`)});
+  out.deepFetch = await sendingText(deep("clientConfig", 100000), () => ${attempt(`shell.invoke("plugin:http|fetch")`)});
+  out.afterDeep = await ${attempt(`shell.invoke("plugin:app|version")`)};
+  // Bytes the bootstrap sends as Base64 that does not decode.
+  const toBase64 = Uint8Array.prototype.toBase64;
+  Uint8Array.prototype.toBase64 = function () { return "not*base64"; };
+  out.badBody = await ${attempt(`shell.invoke("plugin:app|version", {}, new Uint8Array([1, 2, 3]))`)};
+  if (toBase64) Uint8Array.prototype.toBase64 = toBase64; else delete Uint8Array.prototype.toBase64;
   out.vaultKey = await ${attempt(`shell.invoke("vault_key")`)};
   out.badge = await ${attempt(`shell.invoke("set_badge", { count: 12000 })`)};
   out.negativeBadge = await ${attempt(`shell.invoke("set_badge", { count: -1 })`)};
@@ -38,6 +57,21 @@ const v = first.report.value ?? {};
 check(v.before?.value === null, "no refresh token on a fresh keychain", v.before);
 check(v.set?.value === null && v.after?.value === token, "token_set stores what token_get reads", v.after);
 check(v.empty?.error === "bad token", "an empty token is a bad token", v.empty);
+check(v.nulToken?.error === "bad token" && v.afterNul?.value === token,
+    "a token with a NUL is a bad token and changes nothing", [v.nulToken, v.afterNul]);
+check(v.nulCommand?.error === "IPC request refused", "a command name with a NUL is refused, not cut short", v.nulCommand);
+const argumentError = (command, arg, text) => `invalid args \`${arg}\` for command \`${command}\`: ${text}`;
+const tooDeep = "nested deeper than 64 levels";
+for (const [what, answer, expected] of [
+    ["an argument text with a NUL is not cut short", v.nulArgs,
+        argumentError("plugin:app|version", "args", "the arguments are not the JSON text of an object")],
+    ["an event nested 100000 deep is an argument error", v.deepEmit, argumentError("plugin:event|emit", "payload", tooDeep)],
+    ["a fetch nested 100000 deep is an argument error", v.deepFetch, argumentError("plugin:http|fetch", "clientConfig", tooDeep)],
+    ["a body that is not Base64 is an argument error", v.badBody, argumentError("plugin:app|version", "b", "the body is not Base64 text")],
+]) {
+    check(answer?.error === expected, what, answer);
+}
+check(v.afterDeep?.value === "0.1.13", "the next call after deep arguments is answered", v.afterDeep);
 const key = v.vaultKey?.value;
 check(typeof key === "string" && key.length === 44 && key.endsWith("="), "vault_key is 44 characters of padded Base64", v.vaultKey);
 check(v.badge?.value === null, "set_badge answers null", v.badge);

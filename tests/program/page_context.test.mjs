@@ -41,6 +41,35 @@ const firstRun = probe(`
   out.noKey = await handler.postMessage({ c: "plugin:app|version", a: "{}" });
   out.wrongKey = await handler.postMessage({ k: "00000000000000000000", c: "plugin:app|version", a: "{}" });
   out.shellKeys = Object.getOwnPropertyNames(window.__SHELL__).sort();
+  // A page script that sets up setters on Object.prototype and replaces postMessage never sees a
+  // message of the bridge, which carries the key.
+  {
+    const seen = [];
+    const names = ["k", "c", "a", "b"];
+    for (const name of names) {
+      Object.defineProperty(Object.prototype, name, {
+        configurable: true,
+        set(value) {
+          seen.push(name);
+          Object.defineProperty(this, name, { value, writable: true, enumerable: true, configurable: true });
+        },
+      });
+    }
+    handler.postMessage = function (message) {
+      seen.push("postMessage");
+      return Object.getPrototypeOf(handler).postMessage.call(this, message);
+    };
+    const replaced = Object.prototype.hasOwnProperty.call(handler, "postMessage");
+    let version;
+    try {
+      version = await window.__SHELL__.invoke("plugin:app|version", {}, new Uint8Array([1, 2, 3]));
+    } catch (error) {
+      version = { error };
+    }
+    delete handler.postMessage;
+    for (const name of names) delete Object.prototype[name];
+    out.captured = { version, seen, replaced };
+  }
   out.windowQueries = {
     visible: await window.__SHELL__.invoke("plugin:window|is_visible", { label: "main" }),
     title: await window.__SHELL__.invoke("plugin:window|title", {}),
@@ -120,6 +149,8 @@ check(v.noKey?.ok === false && v.noKey?.error === "IPC request refused", "a requ
 check(v.wrongKey?.ok === false && v.wrongKey?.error === "IPC request refused", "a request with a wrong key is refused", v.wrongKey);
 check(JSON.stringify(v.shellKeys) === JSON.stringify(["_deliver", "invoke", "os", "transformCallback", "unregisterCallback"]),
     "the bridge object does not expose the key", v.shellKeys);
+check(v.captured?.replaced === true && v.captured?.version === "0.1.13" && v.captured?.seen?.length === 0,
+    "prototype setters and a replaced postMessage never see a message", v.captured);
 check(JSON.stringify(v.delivered) === JSON.stringify({ event: "velmor-test", id: v.eventId, payload: { text: "é ✓" } }),
     "an event reaches the page listener with its payload intact", v.delivered);
 check(v.scheme?.index, "pages are served as HTML with the policy and their script hashes", v.scheme);
@@ -136,4 +167,23 @@ check(v.dialog === "Command plugin:dialog|message not allowed by ACL", "dialog c
 const second = await runProgram({ probeScript: secondRun, until: isStartPage });
 check(second.report.value.localStorage === nonce, "localStorage survives a restart", second.report.value);
 check(second.report.value.indexedDB === nonce, "IndexedDB survives a restart", second.report.value);
+
+// WebKit keeps the host of a custom scheme's URL as written: "app%2einvalid" is another origin, and
+// the shell serves it nothing (the router's sender check is the same comparison).
+const foreignHost = "velmor://app%2einvalid/index.html";
+const foreign = await runProgram({
+    probeScript: probe(`
+      if (location.origin === "velmor://app.invalid") {
+        setTimeout(() => { location.href = ${JSON.stringify(foreignHost)}; }, 0);
+        return null;
+      }
+      return { origin: new URL(${JSON.stringify(foreignHost)}).origin, title: document.title,
+               text: document.body ? document.body.innerText : null, shell: typeof window.__SHELL__ };
+    `),
+    until: (report) => report.url === foreignHost,
+});
+const f = foreign.report.value ?? {};
+check(f.origin === "velmor://app%2einvalid", "a percent-encoded host is another origin to WebKit", f);
+check(f.title === "" && f.text === "not an address of the application" && f.shell === "undefined",
+    "the shell serves the percent-encoded host nothing", f);
 finish();
