@@ -155,4 +155,8 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "Log in again": "سجّل الدخول مرة أخرى",
   "This browser no longer has the keys for this login.": "لم يعد هذا المتصفح يحمل مفاتيح تسجيل الدخول هذا.",
   "Loading…": "جارٍ التحميل…",
+  // Messaging engine
+  "This device hasn’t been added to this chat yet.": "لم تتم إضافة هذا الجهاز إلى هذه المحادثة بعد.",
+  "An unknown device is in this chat, so nothing was sent. Try again in a moment.":
+    "يوجد جهاز غير معروف في هذه المحادثة، لذلك لم يُرسَل شيء. حاول مرة أخرى بعد قليل.",
 };

@@ -1,0 +1,88 @@
+// Draining each identity's inbox: pages in `seq` order, one device operation per item that stores
+// the item's `seq` with the device state, the acknowledgement after each page, and the re-checks
+// once the inbox is empty.
+import { ApiError } from "../api/api-error";
+import { SignedOut } from "../session/signed-out";
+import { rejoinChats } from "./chat-memory";
+import { withDevice } from "../core";
+import { INBOX_ITEM_SKIPPED } from "./errors";
+import { raiseEngineEvent } from "./events";
+import { allIdentities, learnChatIdentity, type Identity } from "./identities";
+import { processItem, type InboxItem, type ItemResult } from "./inbox-items";
+import { prefetchMemberKeys } from "./member-keys";
+import { workOffRechecks } from "./rechecks";
+import { call } from "./requests";
+
+export const INBOX_PAGE = 100;
+
+let run: Promise<void> | null = null;
+let runAgain = false;
+
+/** Completes when every identity's inbox is drained; a call during a run makes it go round once more. */
+export function processInbox(): Promise<void> {
+  if (run) {
+    runAgain = true;
+    return run;
+  }
+  const started = (async () => {
+    do {
+      runAgain = false;
+      for (const identity of allIdentities()) {
+        try {
+          await processInboxOnce(identity);
+        } catch (failure) {
+          if (identity.personaId === null) throw failure;
+        }
+      }
+    } while (runAgain);
+  })().finally(() => {
+    run = null;
+  });
+  run = started;
+  return started;
+}
+
+/** A failure that must leave the item unprocessed: the service's, or the session's end. */
+const keepsItem = (failure: unknown) => failure instanceof ApiError || failure instanceof SignedOut;
+
+/** One device operation for the item: nothing for an item already processed, else its result and its `seq`. */
+function processOne(identity: Identity, item: InboxItem): Promise<ItemResult | null> {
+  return withDevice(async (device, contents) => {
+    if (item.seq <= contents.inboxSeq) return { result: null };
+    let result: ItemResult;
+    try {
+      result = await processItem(device, contents, item, identity);
+    } catch (failure) {
+      if (keepsItem(failure)) throw failure;
+      console.warn(INBOX_ITEM_SKIPPED, item.kind, failure instanceof Error ? failure.message : String(failure));
+      if (item.kind === "commit") rejoinChats.add(item.chatId);
+      result = { kind: "nothing" };
+    }
+    return { result, inboxSeq: item.seq };
+  }, identity.vault);
+}
+
+export async function processInboxOnce(identity: Identity): Promise<void> {
+  for (;;) {
+    const { inboxSeq } = await identity.vault.read();
+    const page = await call(identity, (api) =>
+      api.GET("/v1/messages/inbox", { params: { query: { after: inboxSeq, limit: INBOX_PAGE } } }),
+    );
+    const items = [...(Array.isArray(page.items) ? page.items : [])].sort((a, b) => a.seq - b.seq);
+    const last = items.at(-1);
+    if (!last) {
+      workOffRechecks();
+      return;
+    }
+    if (identity.personaId !== null) for (const item of items) learnChatIdentity(item.chatId, identity.personaId);
+    await prefetchMemberKeys(
+      items.map((item) => item.chatId),
+      identity,
+    );
+    for (const item of items) {
+      const result = await processOne(identity, item);
+      if (result?.kind === "joined") raiseEngineEvent("chats");
+    }
+    await call(identity, (api) => api.POST("/v1/messages/inbox/ack", { body: { upTo: last.seq } }));
+  }
+}
