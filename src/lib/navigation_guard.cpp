@@ -3,6 +3,7 @@
 #include "platform/asset_origin.h"
 #include "platform/deep_link_url.h"
 #include "platform/opener.h"
+#include "platform/page_download.h"
 
 namespace velmor {
 
@@ -14,22 +15,28 @@ NavigationVerdict judge_navigation(std::string_view url) {
     if (scheme == "http" || scheme == "https" || scheme == "mailto") {
         return NavigationVerdict::OpenExternally;
     }
+    if (platform::is_page_file_url(url)) {
+        return NavigationVerdict::Download;
+    }
     return NavigationVerdict::Refuse;
 }
 
-bool navigation_guard(platform::App& app, const std::string& url) {
+platform::Window::NavigationPolicy navigation_guard(platform::App& app, const std::string& url) {
+    using Policy = platform::Window::NavigationPolicy;
     switch (judge_navigation(url)) {
     case NavigationVerdict::Allow:
-        return true;
+        return Policy::Allow;
     case NavigationVerdict::OpenExternally:
         if (auto* opener = app.plugin_as<platform::OpenerPlugin>("opener")) {
             (void)opener->open_url(url);
         }
-        return false;
+        return Policy::Refuse;
+    case NavigationVerdict::Download:
+        return Policy::Download;
     case NavigationVerdict::Refuse:
-        return false;
+        return Policy::Refuse;
     }
-    return false;
+    return Policy::Refuse;
 }
 
 } // namespace velmor

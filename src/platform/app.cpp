@@ -1,6 +1,7 @@
 #include "platform/app_impl.h"
 #include "platform/asset_origin.h"
 #include "platform/ipc_bootstrap.h"
+#include "platform/page_download.h"
 
 #include <cstdio>
 #include <fstream>
@@ -80,12 +81,15 @@ struct WindowSignals {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        bool allowed = !window.guard || window.guard(uri ? uri : "");
+        using Policy = Window::NavigationPolicy;
+        const Policy policy = window.guard ? window.guard(uri ? uri : "") : Policy::Allow;
         // The shell opens no second window: a new-window request is only shown to the guard.
-        if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            webkit_policy_decision_use(decision);
-        } else {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || policy == Policy::Refuse) {
             webkit_policy_decision_ignore(decision);
+        } else if (policy == Policy::Download) {
+            webkit_policy_decision_download(decision);
+        } else {
+            webkit_policy_decision_use(decision);
         }
         return TRUE;
     }
@@ -414,6 +418,7 @@ std::expected<std::unique_ptr<App>, std::string> AppBuilder::build(RunContext co
                      "base-cache-directory", cache_dir.c_str(), nullptr)));
     self.web_context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_asset_scheme(self, self.web_context.get());
+    save_page_downloads(self.web_context.get());
 
     for (const auto& plugin : self.plugins) {
         if (auto ready = plugin->initialize(*handle); !ready) {

@@ -31,9 +31,11 @@ struct WindowOptions {
 
 class Window {
   public:
-    // Decides a navigation of the webview's main frame (links, redirects, location changes):
-    // true allows it. Without a guard every navigation is allowed.
-    using NavigationGuard = std::function<bool(const std::string& url)>;
+    // What becomes of a navigation of the webview's main frame.
+    enum class NavigationPolicy { Allow, Refuse, Download };
+    // Decides a navigation of the webview's main frame (links, redirects, location changes).
+    // Without a guard every navigation is allowed.
+    using NavigationGuard = std::function<NavigationPolicy(const std::string& url)>;
     // Called when the user asks to close the window: true keeps the window (the handler dealt
     // with it), false lets it close.
     using CloseRequestHandler = std::function<bool()>;
