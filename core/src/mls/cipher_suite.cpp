@@ -89,8 +89,8 @@ Result<Bytes> decap(ByteView enc, ByteView recipient_private_key) {
     return shared_secret;
 }
 
-// The base-mode context of one single-shot use: the key and nonce of sequence number 0 and the
-// exporter secret.
+// The base-mode context of one single-shot use: the key and nonce of sequence number 0 for sealing
+// and opening, or the exporter secret; each use derives only what it needs.
 struct HpkeContext {
     Bytes key;
     Bytes nonce;
@@ -102,39 +102,41 @@ struct HpkeContext {
     }
 };
 
-Bytes hash_info(ByteView info) {
-    return labeled_extract(hpke_suite_id(), {}, "info_hash", info);
+enum class HpkeUse { aead, exporter };
+
+// The key schedule context, mode || psk_id_hash || info_hash: the same for every recipient of one info.
+Bytes schedule_context(ByteView info) {
+    Bytes suite = hpke_suite_id();
+    const std::uint8_t mode[1] = {kModeBase};
+    return concat(
+        {mode, labeled_extract(suite, {}, "psk_id_hash", {}), labeled_extract(suite, {}, "info_hash", info)});
 }
 
-// The key schedule from the info's hash, which stays the same across recipients of one info.
-Result<HpkeContext> key_schedule_hashed(Bytes shared_secret, ByteView info_hash) {
+Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView schedule_context, HpkeUse use) {
     Bytes suite = hpke_suite_id();
-    Bytes psk_id_hash = labeled_extract(suite, {}, "psk_id_hash", {});
-    const std::uint8_t mode[1] = {kModeBase};
-    Bytes context = concat({mode, psk_id_hash, info_hash});
     Bytes secret = labeled_extract(suite, shared_secret, "secret", {});
     wipe(shared_secret);
     HpkeContext result;
-    auto key = labeled_expand(suite, secret, "key", context, crypto::kAeadKeySize);
-    auto nonce = labeled_expand(suite, secret, "base_nonce", context, crypto::kAeadNonceSize);
-    auto exporter = labeled_expand(suite, secret, "exp", context, crypto::kHashSize);
+    auto derive = [&](Bytes& out, std::string_view label, std::size_t length) {
+        auto made = labeled_expand(suite, secret, label, schedule_context, length);
+        if (made)
+            out = std::move(*made);
+        return made.has_value();
+    };
+    const bool derived = use == HpkeUse::aead ? derive(result.key, "key", crypto::kAeadKeySize) &&
+                                                    derive(result.nonce, "base_nonce", crypto::kAeadNonceSize)
+                                              : derive(result.exporter_secret, "exp", crypto::kHashSize);
     wipe(secret);
-    if (!key || !nonce || !exporter)
+    if (!derived)
         return fail("HPKE key schedule failed");
-    result.key = std::move(*key);
-    result.nonce = std::move(*nonce);
-    result.exporter_secret = std::move(*exporter);
     return result;
 }
 
-Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView info) {
-    return key_schedule_hashed(std::move(shared_secret), hash_info(info));
-}
-
-Result<HpkeCiphertext> seal_hashed(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
-                                   ByteView info_hash, ByteView aad, ByteView plaintext) {
+Result<HpkeCiphertext> seal_with_context(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
+                                         ByteView schedule_context, ByteView aad, ByteView plaintext) {
     Encapsulation encapsulation = TW_TRY(encap(recipient_public_key, ephemeral));
-    HpkeContext context = TW_TRY(key_schedule_hashed(std::move(encapsulation.shared_secret), info_hash));
+    HpkeContext context =
+        TW_TRY(key_schedule(std::move(encapsulation.shared_secret), schedule_context, HpkeUse::aead));
     Bytes ciphertext = TW_TRY(crypto::aes128gcm_seal(context.key, context.nonce, aad, plaintext));
     return HpkeCiphertext{std::move(encapsulation.enc), std::move(ciphertext)};
 }
@@ -209,7 +211,7 @@ HpkeKeyPair generate_key_pair() {
 
 Result<HpkeCiphertext> hpke_seal_with_ephemeral(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
                                                 ByteView info, ByteView aad, ByteView plaintext) {
-    return seal_hashed(ephemeral, recipient_public_key, hash_info(info), aad, plaintext);
+    return seal_with_context(ephemeral, recipient_public_key, schedule_context(info), aad, plaintext);
 }
 
 Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad,
@@ -220,15 +222,16 @@ Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, B
 Result<Bytes> hpke_open(ByteView recipient_private_key, ByteView kem_output, ByteView info, ByteView aad,
                         ByteView ciphertext) {
     Bytes shared_secret = TW_TRY(decap(kem_output, recipient_private_key));
-    HpkeContext context = TW_TRY(key_schedule(std::move(shared_secret), info));
+    HpkeContext context =
+        TW_TRY(key_schedule(std::move(shared_secret), schedule_context(info), HpkeUse::aead));
     return crypto::aes128gcm_open(context.key, context.nonce, aad, ciphertext);
 }
 
 LabeledEncryption::LabeledEncryption(std::string_view label, ByteView context)
-    : info_hash_(hash_info(encrypt_context(label, context))) {}
+    : schedule_context_(schedule_context(encrypt_context(label, context))) {}
 
 Result<HpkeCiphertext> LabeledEncryption::seal(ByteView public_key, ByteView plaintext) const {
-    return seal_hashed(generate_key_pair(), public_key, info_hash_, {}, plaintext);
+    return seal_with_context(generate_key_pair(), public_key, schedule_context_, {}, plaintext);
 }
 
 Result<HpkeCiphertext> encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
@@ -246,7 +249,8 @@ Result<HpkeExport> hpke_export_sender_with_ephemeral(const HpkeKeyPair& ephemera
                                                      ByteView recipient_public_key, ByteView info,
                                                      ByteView exporter_context, std::size_t length) {
     Encapsulation encapsulation = TW_TRY(encap(recipient_public_key, ephemeral));
-    HpkeContext context = TW_TRY(key_schedule(std::move(encapsulation.shared_secret), info));
+    HpkeContext context = TW_TRY(
+        key_schedule(std::move(encapsulation.shared_secret), schedule_context(info), HpkeUse::exporter));
     Bytes secret = TW_TRY(context_export(context, exporter_context, length));
     return HpkeExport{std::move(encapsulation.enc), std::move(secret)};
 }
@@ -260,7 +264,8 @@ Result<HpkeExport> hpke_export_sender(ByteView recipient_public_key, ByteView in
 Result<Bytes> hpke_export_receiver(ByteView recipient_private_key, ByteView kem_output, ByteView info,
                                    ByteView exporter_context, std::size_t length) {
     Bytes shared_secret = TW_TRY(decap(kem_output, recipient_private_key));
-    HpkeContext context = TW_TRY(key_schedule(std::move(shared_secret), info));
+    HpkeContext context =
+        TW_TRY(key_schedule(std::move(shared_secret), schedule_context(info), HpkeUse::exporter));
     return context_export(context, exporter_context, length);
 }
 

@@ -62,14 +62,15 @@ Result<HpkeCiphertext> encrypt_with_label(ByteView public_key, std::string_view 
 Result<Bytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,
                                  const HpkeCiphertext& ciphertext);
 
-// EncryptWithLabel to any number of recipients under one label and context, which is hashed once.
+// EncryptWithLabel to any number of recipients under one label and context, whose key schedule
+// context is derived once.
 class LabeledEncryption {
   public:
     LabeledEncryption(std::string_view label, ByteView context);
     Result<HpkeCiphertext> seal(ByteView public_key, ByteView plaintext) const;
 
   private:
-    Bytes info_hash_;
+    Bytes schedule_context_;
 };
 
 // HPKE base-mode export (SetupBaseS + Context.Export): returns the KEM output and the exported secret.

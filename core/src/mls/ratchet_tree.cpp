@@ -6,6 +6,7 @@ namespace tw::mls {
 
 RatchetTree::RatchetTree(LeafNode leaf) {
     nodes_.emplace_back(Node{std::move(leaf)});
+    fit_hashes();
 }
 
 Result<RatchetTree> RatchetTree::read(codec::Reader& in) {
@@ -37,6 +38,7 @@ Result<RatchetTree> RatchetTree::read(codec::Reader& in) {
     while (full < leaves)
         full *= 2;
     tree.nodes_.resize(tree_math::node_width(full));
+    tree.fit_hashes();
     return tree;
 }
 
@@ -80,10 +82,17 @@ const ParentNode* RatchetTree::parent(std::uint32_t node_index) const {
 
 void RatchetTree::set_leaf(std::uint32_t leaf_index, LeafNode leaf) {
     nodes_[tree_math::leaf_to_node(leaf_index)] = Node{std::move(leaf)};
+    changed(tree_math::leaf_to_node(leaf_index));
 }
 
 void RatchetTree::set_parent(std::uint32_t node_index, ParentNode parent) {
     nodes_[node_index] = Node{std::move(parent)};
+    changed(node_index);
+}
+
+void RatchetTree::blank(std::uint32_t node_index) {
+    nodes_[node_index].reset();
+    changed(node_index);
 }
 
 void RatchetTree::blank_direct_path(std::uint32_t leaf_index) {
@@ -95,13 +104,16 @@ std::uint32_t RatchetTree::add_leaf(LeafNode leaf) {
     std::uint32_t leaf_index = 0;
     while (leaf_index < leaf_count() && !is_blank(tree_math::leaf_to_node(leaf_index)))
         ++leaf_index;
-    if (leaf_index == leaf_count())
+    if (leaf_index == leaf_count()) {
         nodes_.resize(tree_math::node_width(leaf_count() * 2));
+        fit_hashes();
+    }
     std::uint32_t index = tree_math::leaf_to_node(leaf_index);
     nodes_[index] = Node{std::move(leaf)};
     for (std::uint32_t ancestor : tree_math::direct_path(index, leaf_count()))
         if (nodes_[ancestor])
             std::get<ParentNode>(*nodes_[ancestor]).unmerged_leaves.push_back(leaf_index);
+    changed(index);
     return leaf_index;
 }
 
@@ -125,6 +137,7 @@ void RatchetTree::truncate() {
         if (!right_blank)
             return;
         nodes_.resize(half);
+        fit_hashes();
     }
 }
 
@@ -155,6 +168,26 @@ std::vector<RatchetTree::PathStep> RatchetTree::filtered_direct_path(std::uint32
             steps.push_back({index, sibling});
     }
     return steps;
+}
+
+const Bytes* RatchetTree::known_hash(std::uint32_t node_index) const {
+    const Bytes& hash = hashes_[node_index];
+    return hash.empty() ? nullptr : &hash;
+}
+
+void RatchetTree::keep_hash(std::uint32_t node_index, Bytes hash) const {
+    hashes_[node_index] = std::move(hash);
+}
+
+// A node's hash covers its subtree only, so hashes of unchanged subtrees survive a resize.
+void RatchetTree::fit_hashes() {
+    hashes_.resize(nodes_.size());
+}
+
+void RatchetTree::changed(std::uint32_t node_index) {
+    hashes_[node_index].clear();
+    for (std::uint32_t ancestor : tree_math::direct_path(node_index, leaf_count()))
+        hashes_[ancestor].clear();
 }
 
 std::vector<std::uint32_t> RatchetTree::occupied_leaves() const {

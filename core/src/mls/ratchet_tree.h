@@ -39,7 +39,7 @@ class RatchetTree {
 
     void set_leaf(std::uint32_t leaf_index, LeafNode leaf);
     void set_parent(std::uint32_t node_index, ParentNode parent);
-    void blank(std::uint32_t node_index) { nodes_[node_index].reset(); }
+    void blank(std::uint32_t node_index);
     void blank_direct_path(std::uint32_t leaf_index);
 
     // Add (§7.7): the leftmost blank leaf, or a new one after doubling the tree; the new leaf is
@@ -65,11 +65,21 @@ class RatchetTree {
     // Leaf indices of the non-blank leaves.
     std::vector<std::uint32_t> occupied_leaves() const;
 
-    bool operator==(const RatchetTree&) const = default;
+    // The tree hash of a node as tree_hash.h last computed it, or null. Every change to a node drops
+    // the hashes of the node and its ancestors, so that a commit hashes each unchanged subtree once.
+    const Bytes* known_hash(std::uint32_t node_index) const;
+    void keep_hash(std::uint32_t node_index, Bytes hash) const;
+
+    bool operator==(const RatchetTree& other) const { return nodes_ == other.nodes_; }
 
   private:
     RatchetTree() = default;
+    // Sizes the hashes to the nodes; to be called whenever the node count changes.
+    void fit_hashes();
+    void changed(std::uint32_t node_index);
+
     std::vector<std::optional<Node>> nodes_;
+    mutable std::vector<Bytes> hashes_; // empty: not known
 };
 
 } // namespace tw::mls

@@ -42,6 +42,12 @@ Bytes parent_hash_input(const ParentNode* parent, std::span<const std::uint32_t>
 
 Bytes hash_into(const RatchetTree& tree, std::uint32_t node_index, std::span<const std::uint32_t> excluded,
                 std::vector<Bytes>* all) {
+    // The tree keeps the hashes of the tree as it is, not of one with leaves left out; and a caller
+    // asking for every hash needs the whole walk.
+    const bool as_is = excluded.empty();
+    if (as_is && all == nullptr)
+        if (const Bytes* known = tree.known_hash(node_index))
+            return *known;
     Bytes hash;
     if (tree_math::is_leaf(node_index)) {
         hash = leaf_hash(tree, node_index, excluded);
@@ -52,6 +58,8 @@ Bytes hash_into(const RatchetTree& tree, std::uint32_t node_index, std::span<con
     }
     if (all != nullptr)
         (*all)[node_index] = hash;
+    if (as_is)
+        tree.keep_hash(node_index, hash);
     return hash;
 }
 
