@@ -3,6 +3,7 @@
 #include "app.h"
 #include "cookie_file.h"
 #include "dev_ca.h"
+#include "fetch_rules.h"
 #include "http_bridge_common.h"
 #include "uri.h"
 
@@ -14,6 +15,9 @@ namespace velmor::platform {
 namespace {
 
 constexpr int kMaxRedirects = 20;
+// As browsers allow (libsoup's default of 2 lets two unanswered requests hold up every later one),
+// so that file chunks can travel side by side.
+constexpr int kMaxConnectionsPerHost = 6;
 constexpr gsize kBodyChunkBytes = 64 * 1024;
 constexpr const char* kCancelled = "Request cancelled";
 
@@ -330,7 +334,8 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
         const char* name = nullptr;
         const char* value = nullptr;
         while (soup_message_headers_iter_next(&iter, &name, &value))
-            headers.push_back(Json::array({name, value}));
+            if (!is_forbidden_response_header(name))
+                headers.push_back(Json::array({name, value}));
         const char* reason = soup_message_get_reason_phrase(message_.get());
         Json head = {{"status", soup_message_get_status(message_.get())},
                      {"statusText", reason ? reason : ""},
@@ -390,10 +395,16 @@ std::expected<FetchConfig, std::string> read_fetch_config(const IpcCall& call) {
     out.url = url->get<std::string>();
     if (!is_http_token(out.method))
         return bad("`method` is not an HTTP method");
+    if (is_forbidden_method(out.method))
+        return bad("`method` " + out.method + " is forbidden");
     if (auto headers = config->find("headers"); headers != config->end()) {
         auto pairs = read_header_pairs(*headers);
         if (!pairs)
             return bad(pairs.error());
+        // Dropped without a word, as a browser's fetch drops them.
+        std::erase_if(*pairs, [](const auto& header) {
+            return is_forbidden_request_header(header.first, header.second);
+        });
         out.headers = std::move(*pairs);
     }
     if (auto timeout = config->find("connectTimeout"); timeout != config->end() && !timeout->is_null()) {
@@ -424,8 +435,9 @@ std::expected<void, std::string> HttpBridge::attach(ResourceTable& resources) {
     auto jar = open_cookie_file(options_.cookie_file);
     if (!jar)
         return std::unexpected(jar.error());
-    session_ = std::make_shared<Session>(
-        Session{GObjectPtr<SoupSession>(soup_session_new()), std::move(*trust), &resources});
+    session_ = std::make_shared<Session>(Session{GObjectPtr<SoupSession>(soup_session_new_with_options(
+                                                     "max-conns-per-host", kMaxConnectionsPerHost, nullptr)),
+                                                 std::move(*trust), &resources});
     soup_session_add_feature(session_->soup.get(), SOUP_SESSION_FEATURE(*jar));
     g_object_unref(*jar);
     return {};

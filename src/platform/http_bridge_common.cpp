@@ -35,7 +35,7 @@ std::expected<HeaderPairs, std::string> read_header_pairs(const Json& headers) {
             return std::unexpected(shape);
         std::string name = pair[0].get<std::string>();
         std::string value = pair[1].get<std::string>();
-        if (!is_http_token(name) || value.find_first_of("\r\n") != std::string::npos)
+        if (!is_http_token(name) || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
             return std::unexpected("bad header " + name);
         out.emplace_back(std::move(name), std::move(value));
     }

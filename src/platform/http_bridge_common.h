@@ -27,7 +27,7 @@ using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 bool is_http_token(const std::string& text);
 
 // Request headers as the page sends them: null, or a list of [name, value] pairs with token names
-// and values without line breaks. The error is the text for the argument error.
+// and values without line breaks or NULs. The error is the text for the argument error.
 std::expected<HeaderPairs, std::string> read_header_pairs(const Json& headers);
 
 class TlsTrust {

@@ -20,7 +20,61 @@ struct WebSocketBridge::Session {
 
 namespace {
 
-constexpr int kNoStatusCode = SOUP_WEBSOCKET_CLOSE_NO_STATUS;
+constexpr gushort kNoStatusCode = SOUP_WEBSOCKET_CLOSE_NO_STATUS;
+// A Close frame's payload is at most 125 bytes, two of them the code.
+constexpr std::size_t kMaxCloseReasonBytes = 123;
+
+// A message the page sends: a text, or a Close with its code and reason.
+struct Outgoing {
+    bool close = false;
+    std::string data; // the text, or the Close reason
+    gushort code = kNoStatusCode;
+};
+
+// Reads the page's message as a browser's socket would take it; the error is the argument error's
+// text. A client closes with 1000 or a code of 3000 to 4999: the others are the protocol's own or
+// a server's, and libsoup would refuse them after the call had been answered.
+std::expected<Outgoing, std::string> read_message(const Json& message) {
+    const std::string shape = "expected a Text or Close message";
+    if (!message.is_object()) {
+        return std::unexpected(shape);
+    }
+    // Read without value(): a "type" that is not a string must be refused, not throw.
+    const auto found = message.find("type");
+    const std::string type = found != message.end() && found->is_string() ? found->get<std::string>() : "";
+    const auto data = message.find("data");
+    const bool has_data = data != message.end();
+    if (type == "Text" && has_data && data->is_string()) {
+        return Outgoing{false, data->get<std::string>()};
+    }
+    if (type != "Close" || (has_data && !data->is_null() && !data->is_object())) {
+        return std::unexpected(shape);
+    }
+    if (!has_data || data->is_null()) {
+        return Outgoing{true};
+    }
+    const auto code = data->find("code");
+    if (code == data->end() || !code->is_number_integer()) {
+        return std::unexpected(std::string("a Close needs an integer `code`"));
+    }
+    const auto value = code->get<std::int64_t>();
+    if (value != 1000 && (value < 3000 || value > 4999)) {
+        return std::unexpected("Close code " + std::to_string(value) + " is neither 1000 nor in 3000-4999");
+    }
+    const auto reason = data->find("reason");
+    if (reason != data->end() && !reason->is_null() && !reason->is_string()) {
+        return std::unexpected(std::string("a Close `reason` must be a text"));
+    }
+    std::string text = reason != data->end() && reason->is_string() ? reason->get<std::string>() : "";
+    if (text.find('\0') != std::string::npos) {
+        return std::unexpected(std::string("a Close reason cannot hold a NUL"));
+    }
+    if (text.size() > kMaxCloseReasonBytes) {
+        return std::unexpected("a Close reason is at most " + std::to_string(kMaxCloseReasonBytes) +
+                               " UTF-8 bytes, not " + std::to_string(text.size()));
+    }
+    return Outgoing{true, std::move(text), static_cast<gushort>(value)};
+}
 
 // One open socket. Its messages and its one Close go to the page's callback until the socket
 // leaves the resource table.
@@ -38,33 +92,20 @@ class Socket final : public Resource {
 
     void set_id(ResourceId id) { id_ = id; }
 
-    std::expected<void, std::string> send(const Json& message) {
+    std::expected<void, std::string> send(const Outgoing& message) {
         if (soup_websocket_connection_get_state(connection_.get()) != SOUP_WEBSOCKET_STATE_OPEN)
             return std::unexpected(std::string("the socket is not open"));
-        // Read without value(): a "type" that is not a string must be refused, not throw.
-        const auto found = message.find("type");
-        const std::string type =
-            found != message.end() && found->is_string() ? found->get<std::string>() : "";
-        const Json& data = message.contains("data") ? message["data"] : Json();
-        if (type == "Text" && data.is_string()) {
-            soup_websocket_connection_send_text(connection_.get(), data.get<std::string>().c_str());
-            return {};
-        }
-        if (type == "Close" && data.is_null()) {
+        if (!message.close) {
+            // Whole, with its length: a NUL inside the text is sent too.
+            GBytes* text = g_bytes_new(message.data.data(), message.data.size());
+            soup_websocket_connection_send_message(connection_.get(), SOUP_WEBSOCKET_DATA_TEXT, text);
+            g_bytes_unref(text);
+        } else if (message.code == kNoStatusCode) {
             soup_websocket_connection_close(connection_.get(), kNoStatusCode, nullptr);
-            return {};
+        } else {
+            soup_websocket_connection_close(connection_.get(), message.code, message.data.c_str());
         }
-        if (type == "Close" && data.is_object() && data.value("code", Json()).is_number_integer()) {
-            auto code = data["code"].get<std::int64_t>();
-            Json reason = data.value("reason", Json(""));
-            if (code < 1000 || code > 4999 || code == 1005 || code == 1006 || code == 1015 ||
-                !reason.is_string())
-                return std::unexpected(std::string("bad close code or reason"));
-            soup_websocket_connection_close(connection_.get(), static_cast<gushort>(code),
-                                            reason.get<std::string>().c_str());
-            return {};
-        }
-        return std::unexpected(std::string("expected a Text or Close message"));
+        return {};
     }
 
     // The document went or the page closed the resource: no more deliveries.
@@ -222,16 +263,17 @@ bool WebSocketBridge::handle(const std::string& command, IpcCall& call, Reply& r
             reply.reject(!id ? id.error() : message.error());
             return true;
         }
+        auto outgoing = read_message(*message);
+        if (!outgoing) {
+            reply.reject(invalid_args(call.command, "message", outgoing.error()));
+            return true;
+        }
         auto socket = session_->resources->get_as<Socket>(*id);
         if (!socket) {
             reply.reject("no socket with id " + std::to_string(*id));
             return true;
         }
-        if (!message->is_object()) {
-            reply.reject(invalid_args(call.command, "message", "expected a Text or Close message"));
-            return true;
-        }
-        if (auto sent = socket->send(*message); !sent)
+        if (auto sent = socket->send(*outgoing); !sent)
             reply.reject(sent.error());
         else
             reply.resolve(nullptr);

@@ -14,6 +14,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmor::platform::testing {
 
@@ -95,6 +97,88 @@ class ConnectionCounter {
     GObjectPtr<GSocketService> service_;
     int port_ = 0;
     int connections_ = 0;
+};
+
+// A TLS server on 127.0.0.1 that keeps the head of every request exactly as it arrived and answers
+// each with 204, closing the connection.
+class RawTlsServer {
+  public:
+    RawTlsServer() {
+        GError* error = nullptr;
+        certificate_.reset(
+            g_tls_certificate_new_from_files(VELMOR_DEV_SERVER_CERT, VELMOR_DEV_SERVER_KEY, &error));
+        EXPECT_NE(certificate_, nullptr) << (error ? error->message : "");
+        GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+        GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
+        GSocketAddress* bound = nullptr;
+        g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
+                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
+        port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_object_unref(bound);
+        g_signal_connect(service_.get(), "incoming", G_CALLBACK(&RawTlsServer::on_incoming), this);
+        g_socket_service_start(service_.get());
+    }
+    ~RawTlsServer() {
+        g_signal_handlers_disconnect_by_data(service_.get(), this);
+        g_socket_service_stop(service_.get());
+        g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
+        for (auto& client : clients_)
+            g_cancellable_cancel(client->cancellable.get());
+    }
+    int port() const { return port_; }
+    std::string url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // The request heads received so far, up to and with the blank line.
+    const std::vector<std::string>& heads() const { return heads_; }
+
+  private:
+    struct Client {
+        RawTlsServer* server = nullptr;
+        GObjectPtr<GIOStream> stream;
+        GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+        std::string received;
+        char buffer[4096];
+    };
+
+    static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+        auto& self = *static_cast<RawTlsServer*>(data);
+        auto client = std::make_unique<Client>();
+        client->server = &self;
+        client->stream.reset(
+            g_tls_server_connection_new(G_IO_STREAM(connection), self.certificate_.get(), nullptr));
+        read_more(*client);
+        self.clients_.push_back(std::move(client));
+        return TRUE;
+    }
+    static void read_more(Client& client) {
+        g_input_stream_read_async(g_io_stream_get_input_stream(client.stream.get()), client.buffer,
+                                  sizeof client.buffer, G_PRIORITY_DEFAULT, client.cancellable.get(),
+                                  &RawTlsServer::on_read, &client);
+    }
+    static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+        gssize size = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+        if (size <= 0)
+            return; // closed, failed or cancelled with the server
+        auto& client = *static_cast<Client*>(data);
+        client.received.append(client.buffer, static_cast<std::size_t>(size));
+        auto end = client.received.find("\r\n\r\n");
+        if (end == std::string::npos) {
+            read_more(client);
+            return;
+        }
+        client.server->heads_.push_back(client.received.substr(0, end + 4));
+        static constexpr std::string_view kAnswer = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+        g_output_stream_write_all(g_io_stream_get_output_stream(client.stream.get()), kAnswer.data(),
+                                  kAnswer.size(), nullptr, nullptr, nullptr);
+        g_io_stream_close(client.stream.get(), nullptr, nullptr);
+    }
+
+    GObjectPtr<GSocketService> service_{g_socket_service_new()};
+    GObjectPtr<GTlsCertificate> certificate_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    std::vector<std::string> heads_;
+    int port_ = 0;
 };
 
 // A TLS server on 127.0.0.1 (the certificate also names localhost).

@@ -303,6 +303,82 @@ TEST_F(HttpBridgeTest, OutOfScopeUrlsAreRefusedWithoutAConnection) {
     EXPECT_TRUE(spin_until([&] { return counter.connections() == 1; }));
 }
 
+// As a browser's fetch: the page cannot set the connection's own headers, cookies, Host, Origin,
+// Referer or any "Proxy-" or "Sec-" header (they are dropped), nor use the methods a browser
+// refuses (refused before any connection).
+TEST_F(HttpBridgeTest, ForbiddenHeadersAndMethodsNeverReachTheServer) {
+    RawTlsServer raw;
+    scope.allow.push_back(raw.url("/*"));
+    const Json headers = Json::array({
+        {"Host", "evil.example"},
+        {"Content-Length", "5"},
+        {"Connection", "Upgrade"},
+        {"Transfer-Encoding", "chunked"},
+        {"Cookie", "session=stolen"},
+        {"Cookie2", "$Version=1"},
+        {"Keep-Alive", "timeout=99"},
+        {"TE", "trailers"},
+        {"Trailer", "X-Late"},
+        {"Upgrade", "websocket"},
+        {"Via", "1.1 relay.example"},
+        {"Proxy-Authorization", "Basic eA=="},
+        {"proxy-connection", "close"},
+        {"Sec-WebSocket-Key", "dGhlIHNhbXBsZSBub25jZQ=="},
+        {"SEC-Fetch-Site", "cross-site"},
+        {"Origin", "https://origin.example"},
+        {"Referer", "https://referer.example/"},
+        {"X-HTTP-Method-Override", "GET, TRACE"},
+        {"X-Kept", "kept"},
+        {"X-HTTP-Method", "PATCH"},
+    });
+    auto head = request("GET", raw.url("/v1/x"), {}, headers);
+    ASSERT_FALSE(head->error) << *head->error;
+    EXPECT_EQ(head->value["status"], 204);
+    ASSERT_EQ(raw.heads().size(), 1u);
+    std::string sent(raw.heads()[0]);
+    for (char& c : sent)
+        c = g_ascii_tolower(c);
+    for (const char* value : {"evil.example", "length: 5", "connection: upgrade", "chunked", "stolen",
+                              "$version", "timeout=99", "trailers", "x-late", "websocket", "relay.example",
+                              "basic ea==", "proxy-", "sec-", "origin.example", "referer.example", "trace"})
+        EXPECT_EQ(sent.find(value), std::string::npos) << value << " reached the server:\n" << raw.heads()[0];
+    EXPECT_NE(sent.find("\r\nhost: 127.0.0.1:"), std::string::npos) << raw.heads()[0];
+    EXPECT_NE(sent.find("\r\nx-kept: kept\r\n"), std::string::npos) << raw.heads()[0];
+    EXPECT_NE(sent.find("\r\nx-http-method: patch\r\n"), std::string::npos) << raw.heads()[0];
+
+    ConnectionCounter counter;
+    scope.allow.push_back("https://127.0.0.1:" + std::to_string(counter.port()) + "/*");
+    for (const char* method : {"CONNECT", "TRACE", "TRACK", "connect", "Track"}) {
+        SCOPED_TRACE(method);
+        auto refused =
+            call("fetch", fetch_args(method, "https://127.0.0.1:" + std::to_string(counter.port()) + "/"));
+        EXPECT_EQ(refused->error, "invalid args `clientConfig` for command `plugin:http|fetch`: `method` " +
+                                      std::string(method) + " is forbidden");
+    }
+    auto nul =
+        call("fetch", fetch_args("GET", raw.url("/v1/x"), Json::array({{"X-A", std::string("a\0b", 3)}})));
+    EXPECT_EQ(nul->error, "invalid args `clientConfig` for command `plugin:http|fetch`: bad header X-A");
+    spin_for(100ms);
+    EXPECT_EQ(counter.connections(), 0);
+    EXPECT_EQ(raw.heads().size(), 1u);
+}
+
+// Two requests the host never answers leave connections for more (later work uploads file chunks
+// side by side).
+TEST_F(HttpBridgeTest, TwoUnansweredRequestsDoNotHoldUpAThird) {
+    std::vector<std::shared_ptr<Answer>> waiting;
+    for (int i = 0; i < 2; ++i) {
+        auto rid = call("fetch", fetch_args("GET", server.url("/hang")));
+        waiting.push_back(start("fetch_send", {{"rid", rid->value}}));
+    }
+    ASSERT_TRUE(spin_until([&] { return held.size() == 2; }));
+    auto head = request("GET", server.url("/download?size=3"));
+    ASSERT_TRUE(head->answered) << "the third request waits for a connection";
+    ASSERT_FALSE(head->error) << *head->error;
+    EXPECT_EQ(read_all(head->value["rid"]), pattern(3));
+    EXPECT_FALSE(waiting[0]->answered || waiting[1]->answered);
+}
+
 TEST_F(HttpBridgeTest, RedirectsAreFollowedOnlyWithinTheOrigin) {
     auto redirect = [&](const std::string& to, int code = 302) {
         return server.url("/redirect?code=" + std::to_string(code) +
@@ -370,6 +446,9 @@ TEST_F(HttpBridgeTest, NetworkFailuresAndBadArgumentsAreRejections) {
 TEST_F(HttpBridgeTest, CookiesPersistInAFileOnlyTheUserCanRead) {
     auto head = request("GET", server.url("/cookie"));
     ASSERT_FALSE(head->error) << *head->error;
+    for (const auto& header : head->value["headers"])
+        EXPECT_NE(g_ascii_strcasecmp(header[0].get<std::string>().c_str(), "Set-Cookie"), 0)
+            << "the jar takes the cookie, the page never sees it";
     auto file = dir / "data" / "cookies.txt";
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);

@@ -9,6 +9,13 @@ namespace {
 using namespace testing;
 using namespace std::chrono_literals;
 
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 struct Delivery {
     DocumentId document;
     std::uint32_t callback;
@@ -35,6 +42,7 @@ class EchoServer {
     }
 
     GObjectPtr<SoupWebsocketConnection> connection;
+    std::vector<std::string> received;
     bool closed = false;
     int close_code = 0;
     std::string close_reason;
@@ -43,6 +51,7 @@ class EchoServer {
     static void on_message(SoupWebsocketConnection* connection, gint, GBytes* message, gpointer data) {
         std::string text(static_cast<const char*>(g_bytes_get_data(message, nullptr)),
                          g_bytes_get_size(message));
+        static_cast<EchoServer*>(data)->received.push_back(text);
         if (text == "binary please") {
             const guint8 bytes[] = {0, 1, 254, 255};
             soup_websocket_connection_send_binary(connection, bytes, sizeof bytes);
@@ -54,7 +63,6 @@ class EchoServer {
         } else {
             soup_websocket_connection_send_text(connection, text.c_str());
         }
-        (void)data;
     }
     static void on_closed(SoupWebsocketConnection* connection, gpointer data) {
         auto& self = *static_cast<EchoServer*>(data);
@@ -174,19 +182,75 @@ TEST_F(WebSocketBridgeTest, EveryEndingReachesThePageAsOneClose) {
 TEST_F(WebSocketBridgeTest, MalformedMessagesAreRefusedAndTheSocketStaysOpen) {
     auto id = open();
     next();
-    const Json refused[] = {
-        {{"type", 5}, {"data", "x"}},    {{"type", nullptr}}, {{"type", "Binary"}, {"data", "x"}},
-        {{"type", "Text"}, {"data", 7}}, {{"data", "x"}},
+    auto close = [](Json data) { return Json{{"type", "Close"}, {"data", std::move(data)}}; };
+    const std::string shape = "expected a Text or Close message";
+    const std::string range = " is neither 1000 nor in 3000-4999";
+    struct Case {
+        Json message;
+        std::string error;
+    } cases[] = {
+        {{{"type", 5}, {"data", "x"}}, shape},
+        {{{"type", nullptr}}, shape},
+        {{{"type", "Binary"}, {"data", "x"}}, shape},
+        {{{"type", "Text"}, {"data", 7}}, shape},
+        {{{"data", "x"}}, shape},
+        {"Text", shape},
+        {close("bye"), shape},
+        {close(Json::object()), "a Close needs an integer `code`"},
+        {close({{"code", "1000"}}), "a Close needs an integer `code`"},
+        // The protocol's own codes, a server's, and codes outside the client's ranges.
+        {close({{"code", 999}}), "Close code 999" + range},
+        {close({{"code", 1001}}), "Close code 1001" + range},
+        {close({{"code", 1004}}), "Close code 1004" + range},
+        {close({{"code", 1005}}), "Close code 1005" + range},
+        {close({{"code", 1006}}), "Close code 1006" + range},
+        {close({{"code", 1011}}), "Close code 1011" + range},
+        {close({{"code", 1015}}), "Close code 1015" + range},
+        {close({{"code", 2999}}), "Close code 2999" + range},
+        {close({{"code", 5000}}), "Close code 5000" + range},
+        {close({{"code", 65536 + 1000}}), "Close code 66536" + range},
+        {close({{"code", 1000}, {"reason", 5}}), "a Close `reason` must be a text"},
+        {close({{"code", 1000}, {"reason", repeat("\xC3\xA9", 62)}}),
+         "a Close reason is at most 123 UTF-8 bytes, not 124"},
+        {close({{"code", 1000}, {"reason", std::string("a\0b", 3)}}), "a Close reason cannot hold a NUL"},
     };
-    for (const auto& message : refused) {
-        SCOPED_TRACE(message.dump());
-        EXPECT_EQ(call("send", {{"id", id}, {"message", message}})->error,
-                  "expected a Text or Close message");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.dump());
+        EXPECT_EQ(call("send", {{"id", id}, {"message", c.message}})->error,
+                  "invalid args `message` for command `plugin:websocket|send`: " + c.error);
     }
-    EXPECT_EQ(call("send", {{"id", id}, {"message", {{"type", "Close"}, {"data", {{"code", 1005}}}}}})->error,
-              "bad close code or reason");
     EXPECT_FALSE(call("send", {{"id", id}, {"message", text("still open")}})->error);
     EXPECT_EQ(next(), text("still open"));
+    EXPECT_EQ(echo.received, std::vector<std::string>{"still open"}) << "nothing refused reached the server";
+}
+
+TEST_F(WebSocketBridgeTest, ATextIsSentWholeAndTheClientsCloseCodesReachTheServer) {
+    auto id = open();
+    next();
+    const std::string with_nul("before\0after", 12);
+    EXPECT_FALSE(call("send", {{"id", id}, {"message", text(with_nul)}})->error);
+    ASSERT_TRUE(spin_until([&] { return !echo.received.empty(); }));
+    EXPECT_EQ(echo.received[0], with_nul);
+    next();
+
+    struct Case {
+        int code;
+        std::string reason;
+    } cases[] = {{3000, ""}, {4999, repeat("\xC3\xA9", 61) + "x"}}; // 123 bytes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        echo.closed = false;
+        auto socket = open();
+        next();
+        EXPECT_FALSE(call("send", {{"id", socket},
+                                   {"message",
+                                    {{"type", "Close"}, {"data", {{"code", c.code}, {"reason", c.reason}}}}}})
+                         ->error);
+        ASSERT_TRUE(spin_until([&] { return echo.closed; }));
+        EXPECT_EQ(echo.close_code, c.code);
+        EXPECT_EQ(echo.close_reason, c.reason);
+        next();
+    }
 }
 
 TEST_F(WebSocketBridgeTest, TheServerSeesTheClientsCloseCodeAndReason) {
