@@ -32,8 +32,9 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function startChromium(): Promise<Browser> {
-  const profile = mkdtempSync(join(tmpdir(), "velmor-chromium-"));
+/** Starts on a fresh profile, or on the given one, which then outlives the browser (for a restart). */
+export async function startChromium(given?: string): Promise<Browser> {
+  const profile = given ?? mkdtempSync(join(tmpdir(), "velmor-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
@@ -48,7 +49,7 @@ export async function startChromium(): Promise<Browser> {
     context,
     async close() {
       await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      if (given === undefined) rmSync(profile, { recursive: true, force: true });
     },
   };
 }
