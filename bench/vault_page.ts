@@ -13,13 +13,18 @@ export interface PageFigures {
   rawOpen: number;
   readWrite: number;
   rawReadWrite: number;
+  /** The same with the state of 50 groups of two members. */
+  readWritePairs: number;
+  rawReadWritePairs: number;
   unlock: number;
   argon2: number;
   stateBytes: number;
+  pairStateBytes: number;
 }
 
-// The saved state of a device with 50 groups: the core exports 36,280 bytes for one.
-const STATE_BYTES = 36 * 1024;
+// Saved states as the core exports them: 50 groups of this device alone (the core benchmark's
+// device), and 50 groups of two members each.
+const STATE_BYTES = { alone: 36_280, pairs: 50_979 };
 
 const harness = await startHarness("vault");
 try {
@@ -49,10 +54,13 @@ try {
         transaction.onerror = () => reject(transaction.error);
       });
 
+    const withState = async (bytes: number) => {
+      const deviceState = new Uint8Array(bytes);
+      for (let at = 0; at < bytes; at += 65_536) crypto.getRandomValues(deviceState.subarray(at, at + 65_536));
+      await vault.update(async (contents) => ({ contents: { ...contents, deviceState, deviceId: "device-1" }, result: null }));
+    };
     await vault.create("bench", crypto.getRandomValues(new Uint8Array(32)));
-    const deviceState = new Uint8Array(stateBytes);
-    for (let at = 0; at < stateBytes; at += 65_536) crypto.getRandomValues(deviceState.subarray(at, at + 65_536));
-    await vault.update(async (contents) => ({ contents: { ...contents, deviceState, deviceId: "device-1" }, result: null }));
+    await withState(stateBytes.alone);
 
     // open in device mode, as a page does once: a new connection, `meta`, "vault_key", the unwrap
     const open = await sample(30, () => new Vault({ storage: new VaultStorage() }).open("bench"));
@@ -63,14 +71,18 @@ try {
     });
 
     // read + write of the whole contents with the device state
-    const readWrite = await sample(30, async () => vault.write(await vault.read()));
     const db = await rawConnection();
-    const rawReadWrite = await sample(30, async () => {
+    const rawGetPut = async () => {
       const data = await request(db.transaction("records").objectStore("records").get("data"));
       const transaction = db.transaction("records", "readwrite");
       transaction.objectStore("records").put(data, "data");
       await done(transaction);
-    });
+    };
+    const readWrite = await sample(30, async () => vault.write(await vault.read()));
+    const rawReadWrite = await sample(30, rawGetPut);
+    await withState(stateBytes.pairs);
+    const readWritePairs = await sample(30, async () => vault.write(await vault.read()));
+    const rawReadWritePairs = await sample(30, rawGetPut);
     db.close();
 
     // unlock at VAULT_KDF on a freshly opened page vault, beside Argon2id alone
@@ -87,7 +99,18 @@ try {
     const salt = crypto.getRandomValues(new Uint8Array(16));
     const argon2id = await sample(5, () => argon2.argon2Passcode(argon2.passcodeBytes("2468"), salt, VAULT_KDF));
     await vault.wipe();
-    return { open, rawOpen, readWrite, rawReadWrite, unlock, argon2: argon2id, stateBytes };
+    return {
+      open,
+      rawOpen,
+      readWrite,
+      rawReadWrite,
+      readWritePairs,
+      rawReadWritePairs,
+      unlock,
+      argon2: argon2id,
+      stateBytes: stateBytes.alone,
+      pairStateBytes: stateBytes.pairs,
+    };
   }, STATE_BYTES);
   console.log(JSON.stringify(figures));
 } finally {
