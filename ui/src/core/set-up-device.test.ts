@@ -41,10 +41,10 @@ beforeEach(async () => {
 const count = async () =>
   (await service.call<{ remaining: number }>("GET", "/v1/devices/key-packages/count", undefined, user.accessToken)).remaining;
 
-/** Takes `n` of the user's packages with another account's claims. */
-async function claim(n: number): Promise<void> {
-  const bob = await service.account(`bob${n}`);
-  for (let i = 0; i < n; i += 1) await service.call("POST", "/v1/devices/claim", { userId: user.userId }, bob.accessToken);
+/** Takes `n` packages of the identity (the user by default) with another account's claims. */
+async function claim(n: number, identity = user.userId): Promise<void> {
+  const carol = await service.account(`carol${n}`);
+  for (let i = 0; i < n; i += 1) await service.call("POST", "/v1/devices/claim", { userId: identity }, carol.accessToken);
 }
 
 async function change(target: Vault | PersonaVault, fields: Partial<VaultContents>): Promise<void> {
@@ -87,15 +87,24 @@ describe("setUpDevice", () => {
     expect(service.sent.map((request) => `${request.method} ${request.path}`)).toContain("GET /v1/devices/me");
   });
 
-  test("a persona's view with 2 left uploads 10 and leaves the main record alone", async () => {
-    const persona = new PersonaVault("persona-1", vault);
-    expect((await setUpDevice(persona, user.userId, api, 10, 3)).keyPackagesLeft).toBe(10);
-    await claim(8);
-    expect((await setUpDevice(persona, user.userId, api, 10, 3)).keyPackagesLeft).toBe(12);
+  test("a persona's device, with 2 left, uploads 10 and leaves the main record alone", async () => {
+    await service.account("bob");
+    const { id: personaId } = await service.call<{ id: string }>("POST", "/v1/anonymous", { username: "bob" }, user.accessToken);
+    const persona = new PersonaVault(personaId, vault);
+    const personaApi = createApiClient("https://api.invalid", personaId);
+    expect((await setUpDevice(persona, personaId, personaApi, 10, 3)).keyPackagesLeft).toBe(10);
+    await claim(8, personaId);
+    expect((await setUpDevice(persona, personaId, personaApi, 10, 3)).keyPackagesLeft).toBe(12);
+    expect(uploads().map((body) => body.keyPackages.length)).toEqual([10, 10]);
+
+    const devicesOf = async (id: string) =>
+      (await service.call<{ devices: unknown[] }>("GET", `/v1/devices/of/${id}`, undefined, user.accessToken)).devices;
+    expect(await devicesOf(personaId)).toHaveLength(1);
+    expect(await devicesOf(user.userId)).toEqual([]);
     const main = await vault.read();
     expect(main.deviceState).toBeNull();
     expect(main.deviceId).toBeNull();
-    expect((await persona.read()).deviceState).not.toBeNull();
+    expect((await persona.read()).deviceId).toEqual(expect.any(String));
   });
 
   test.each<[string, (contents: VaultContents) => Promise<void>]>([
