@@ -26,6 +26,13 @@ describe("ShellBridge", () => {
     await vi.waitFor(() => expect(shell.commands).toEqual([{ command: "set_badge", args: { count } }]));
   });
 
+  test("vaultKey asks the shell for vault_key and passes its failure text as an Error", async () => {
+    const bridge = await freshBridge();
+    shell.failures.set("vault_key", "The keychain is locked");
+    await expect(bridge.vaultKey()).rejects.toThrow(new Error("The keychain is locked"));
+    expect(shell.commands).toEqual([{ command: "vault_key", args: {} }]);
+  });
+
   test("a failing set_badge is ignored", async () => {
     const bridge = await freshBridge();
     shell.failures.set("set_badge", "no window");

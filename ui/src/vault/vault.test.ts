@@ -213,6 +213,13 @@ describe("opening, locking and the passcode settings", () => {
     await expect(makeVault(8).vault.open(USER)).rejects.toThrow();
   });
 
+  it("refuses a vault key from the shell that is not 32 bytes", async () => {
+    await deviceVault();
+    const page = makeVault();
+    page.vaultKey.mockResolvedValue(btoa("sixteen byte key"));
+    await expect(page.vault.open(USER)).rejects.toThrow("vault: the shell's vault key is not 32 bytes");
+  });
+
   it("leaves a vault without passcode unlocked on lock", async () => {
     const { vault } = await deviceVault();
     const other = makeVault();
