@@ -81,6 +81,15 @@ export async function openExternal(url: string): Promise<void> {
   await invoke("plugin:opener|open_url", { url });
 }
 
+/** Whether the program starts at login (the autostart plug-in). */
+export async function isAutostartEnabled(): Promise<boolean> {
+  return (await invoke<boolean>("plugin:autostart|is_enabled")) === true;
+}
+
+export async function setAutostart(enabled: boolean): Promise<void> {
+  await invoke(enabled ? "plugin:autostart|enable" : "plugin:autostart|disable");
+}
+
 /** The HTTP bridge's fetch function. */
 export async function shellFetch(): Promise<ShellFetch> {
   const shell = await loadShell();

@@ -321,7 +321,7 @@ describe("sending typing", () => {
     receiver.client.start(receiver.handlers);
     await settle();
     receiver.textTo(receiver.opened[0]!, JSON.stringify(frames[0]));
-    await settle();
+    await settle(() => receiver.handlers.onTyping.mock.calls.length > 0);
     expect(receiver.handlers.onTyping).toHaveBeenCalledWith(CHAT, "me");
     receiver.client.stop();
     t.client.stop();
