@@ -1,7 +1,7 @@
 // Looking at a chat's group on every device: its epoch, members and exported secret, the outcome of
 // a reconciliation, draining inboxes until the devices agree, and "converged".
 import { expect } from "vitest";
-import type { Client, World } from "./clients";
+import type { Client, Tokens, World } from "./clients";
 
 /** What a device reports of the chat's group, or the core's failure text. */
 export interface GroupView {
@@ -79,4 +79,38 @@ export async function expectConverged(world: World, clients: Client[], chatId: s
   const [first] = state.views;
   expect(typeof first === "object" && first.members).toEqual(state.registered);
   for (const view of state.views) expect(view).toEqual({ ...(first as GroupView), epoch: state.epoch });
+}
+
+/** The API requests from now on, as "METHOD path". */
+export async function requestsFrom(world: World): Promise<() => Promise<string[]>> {
+  const start = (await world.service.requests()).length;
+  return async () => (await world.service.requests()).slice(start).map(({ method, path }) => `${method} ${path}`);
+}
+
+export const count = (requests: string[], request: string) => requests.filter((each) => each === request).length;
+
+export const signatureKeyOf = (client: Client) =>
+  client.run((harness) => harness.core.withDeviceReadOnly((device) => harness.base64url.encode(device.signatureKey())));
+
+export const openChatWith = (client: Client, username: string) =>
+  client.run(async (harness, name: string) => (await harness.engine.openChatWithUsername(name)).id, username);
+
+export const deregister = (world: World, client: Client) =>
+  world.control("POST", "/test/devices/deregister", { deviceId: client.deviceId });
+
+export interface DirectChat {
+  alice: Tokens;
+  bob: Tokens;
+  chatId: string;
+  a1: Client;
+  b1: Client;
+}
+
+/** A converged direct chat of alice's a1 and bob's b1. */
+export async function directChat(world: World): Promise<DirectChat> {
+  const [alice, bob] = [await world.account("alice"), await world.account("bob")];
+  const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
+  const chatId = await openChatWith(a1, "bob");
+  await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
+  return { alice, bob, chatId, a1, b1 };
 }

@@ -45,6 +45,8 @@ export interface World {
   /** A client signed in with the tokens, with its vault and registered device. */
   client(name: string, tokens: Tokens): Promise<Client>;
   control<T = unknown>(method: string, path: string, body?: unknown): Promise<T>;
+  /** The policy violations and uncaught errors of every client's pages so far. */
+  problems(): string[];
   /** Closes every client and resets the service. */
   reset(): Promise<void>;
   /** "<user id>:<base64url signature key>" of each registered device of the user, as the service lists them. */
@@ -130,6 +132,7 @@ export async function startWorld(): Promise<World> {
       return { userId, ...(await control<Omit<Tokens, "userId">>("POST", "/test/sessions", { userId })) };
     },
     client,
+    problems: () => clients.flatMap((each) => [...each.watch.violations, ...each.watch.errors]),
     async reset() {
       await Promise.all(clients.splice(0).map((each) => each.close().catch(() => undefined)));
       someAccount = undefined;

@@ -1,8 +1,8 @@
 // Group membership across devices: each client a Chromium of its own on the engine page, with the
 // real core, vault and IndexedDB, against the local service over TLS.
 import { afterAll, afterEach, beforeAll, expect, test } from "vitest";
-import { chatState, drain, expectConverged, groupView, reconcile } from "./chat-checks";
-import { startWorld, type Client, type Tokens, type World } from "./clients";
+import { chatState, count, deregister, directChat, requestsFrom, drain, expectConverged, groupView, openChatWith, reconcile, signatureKeyOf } from "./chat-checks";
+import { startWorld, type Client, type World } from "./clients";
 
 let world: World;
 
@@ -13,41 +13,10 @@ beforeAll(async () => {
 afterAll(() => world?.close());
 
 afterEach(async () => {
+  const problems = world.problems();
   await world.reset();
+  expect(problems).toEqual([]);
 });
-
-/** The API requests from now on, as "METHOD path". */
-async function requestsFrom(): Promise<() => Promise<string[]>> {
-  const start = (await world.service.requests()).length;
-  return async () => (await world.service.requests()).slice(start).map(({ method, path }) => `${method} ${path}`);
-}
-
-const count = (requests: string[], request: string) => requests.filter((each) => each === request).length;
-
-const signatureKeyOf = (client: Client) =>
-  client.run((harness) => harness.core.withDeviceReadOnly((device) => harness.base64url.encode(device.signatureKey())));
-
-const openChatWith = (client: Client, username: string) =>
-  client.run(async (harness, name: string) => (await harness.engine.openChatWithUsername(name)).id, username);
-
-interface DirectChat {
-  alice: Tokens;
-  bob: Tokens;
-  chatId: string;
-  a1: Client;
-  b1: Client;
-}
-
-/** A converged direct chat of alice's a1 and bob's b1. */
-async function directChat(): Promise<DirectChat> {
-  const [alice, bob] = [await world.account("alice"), await world.account("bob")];
-  const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
-  const chatId = await openChatWith(a1, "bob");
-  await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
-  return { alice, bob, chatId, a1, b1 };
-}
-
-const deregister = (client: Client) => world.control("POST", "/test/devices/deregister", { deviceId: client.deviceId });
 
 test("Saved Messages on one device: the group at epoch 0 with its group info; a second reconcile sends nothing", async () => {
   const a1 = await world.client("a1", await world.account("alice"));
@@ -59,7 +28,7 @@ test("Saved Messages on one device: the group at epoch 0 with its group info; a 
   expect(await a1.run(async (harness) => (await harness.engine.listChats()).length)).toBe(1);
   expect(await a1.run((harness) => harness.engine.savedMessagesChatId())).toBe(chat.id);
 
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   expect(await reconcile(a1, chat.id)).toBe("ok");
   expect((await sent()).filter((request) => !request.startsWith("GET "))).toEqual([]);
 });
@@ -72,7 +41,7 @@ test("a chat opened with B's two devices while A has a second: one commit adds a
     world.client("b1", bob),
     world.client("b2", await world.session(bob.userId)),
   ]);
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   const chatId = await openChatWith(a1, "bob");
   expect(count(await sent(), "POST /v1/messages/commit")).toBe(1);
   const state = await chatState(world, chatId);
@@ -87,14 +56,14 @@ test("a chat opened with B's two devices while A has a second: one commit adds a
 });
 
 test.each(["A3 first", "A1 first", "both at once"])("a third device of A arrives, %s: both converge", async (order) => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
   const a3 = await world.client("a3", await world.session(alice.userId));
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   if (order === "A3 first") {
     expect(await reconcile(a3, chatId)).toBe("ok");
     expect(count(await sent(), "POST /v1/messages/join")).toBe(1);
     await drain(a1);
-    const afterJoin = await requestsFrom();
+    const afterJoin = await requestsFrom(world);
     expect(await reconcile(a1, chatId)).toBe("ok");
     expect(count(await afterJoin(), "POST /v1/messages/commit")).toBe(0);
   } else if (order === "A1 first") {
@@ -114,16 +83,16 @@ test.each(["A3 first", "A1 first", "both at once"])("a third device of A arrives
 });
 
 test("a deregistered device is removed by a commit of its own before any addition, and cannot follow", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
   const b2 = await world.client("b2", await world.session(bob.userId));
   await reconcile(a1, chatId);
   await expectConverged(world, [a1, b1, b2], chatId, [alice.userId, bob.userId]);
   const goneKey = await signatureKeyOf(b2);
   const before = (await groupView(b2, chatId)) as { secret: string };
 
-  await deregister(b2);
+  await deregister(world, b2);
   const b3 = await world.client("b3", await world.session(bob.userId));
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   expect(await reconcile(a1, chatId)).toBe("ok");
   expect(count(await sent(), "POST /v1/messages/commit")).toBe(2);
   // b1's first new commit, applied alone, takes B2 out and adds nobody
@@ -149,7 +118,7 @@ test("a deregistered device is removed by a commit of its own before any additio
 });
 
 test("two commits at once: one wins, the other converges after its inbox", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
   const [a2, b2] = await Promise.all([
     world.client("a2", await world.session(alice.userId)),
     world.client("b2", await world.session(bob.userId)),
@@ -161,7 +130,7 @@ test("two commits at once: one wins, the other converges after its inbox", async
 });
 
 test("joining fails with NotInChatYet after three epoch conflicts, and at once without join info", async () => {
-  const { alice, bob, chatId, a1 } = await directChat();
+  const { alice, bob, chatId, a1 } = await directChat(world);
   const a2 = await world.client("a2", await world.session(alice.userId));
   await world.control("POST", "/test/faults", {
     method: "POST",
@@ -170,7 +139,7 @@ test("joining fails with NotInChatYet after three epoch conflicts, and at once w
     code: "epoch_conflict",
     times: 3,
   });
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   expect(await reconcile(a2, chatId)).toBe("NotInChatYet");
   expect(count(await sent(), "POST /v1/messages/join")).toBe(3);
   expect(await a2.run((harness) => new harness.engine.NotInChatYet().message)).toBe(
@@ -184,20 +153,20 @@ test("joining fails with NotInChatYet after three epoch conflicts, and at once w
   expect(await reconcile(a1, chatId)).toBe("ok");
   expect((await chatState(world, chatId)).devices).toContain(b2.deviceId);
   const a3 = await world.client("a3", await world.session(alice.userId));
-  const joining = await requestsFrom();
+  const joining = await requestsFrom(world);
   expect(await reconcile(a3, chatId)).toBe("NotInChatYet");
   expect(count(await joining(), "GET /v1/messages/group-info")).toBe(1);
   expect(count(await joining(), "POST /v1/messages/join")).toBe(0);
 });
 
 test("with every device gone, a new device founds the group anew and adds everyone's current devices", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
-  await Promise.all([deregister(a1), deregister(b1)]);
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
+  await Promise.all([deregister(world, a1), deregister(world, b1)]);
   const [a2, b2] = await Promise.all([
     world.client("a2", await world.session(alice.userId)),
     world.client("b2", await world.session(bob.userId)),
   ]);
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   expect(await reconcile(a2, chatId)).toBe("ok");
   expect(await sent()).toContain(`POST /v1/chats/${chatId}/refound`);
   expect(await chatState(world, chatId)).toMatchObject({ epoch: 1 });
@@ -205,13 +174,13 @@ test("with every device gone, a new device founds the group anew and adds everyo
 });
 
 test.each(["one after the other", "both at once"])("another device refounds first (%s): this one joins", async (order) => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
-  await Promise.all([deregister(a1), deregister(b1)]);
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
+  await Promise.all([deregister(world, a1), deregister(world, b1)]);
   const a2 = await world.client("a2", await world.session(alice.userId));
   if (order === "one after the other") {
     expect(await reconcile(a2, chatId)).toBe("ok");
     const b2 = await world.client("b2", await world.session(bob.userId));
-    const sent = await requestsFrom();
+    const sent = await requestsFrom(world);
     expect(await reconcile(b2, chatId)).toBe("ok");
     expect(count(await sent(), "POST /v1/messages/join")).toBe(1);
     expect(await sent()).not.toContain(`POST /v1/chats/${chatId}/refound`);
@@ -226,14 +195,14 @@ test.each(["one after the other", "both at once"])("another device refounds firs
 });
 
 test("a commit item the device cannot process puts the chat on the rejoin list, and it joins again", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
   await b1.run((harness, id: string) => harness.core.withDevice((device) => {
     device.forgetGroup(harness.message.groupIdOf(id));
     return { result: null };
   }), chatId);
   const a2 = await world.client("a2", await world.session(alice.userId));
   expect(await reconcile(a1, chatId)).toBe("ok");
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   await drain(b1);
   expect(b1.warnings).toContainEqual(expect.stringMatching(/^inbox item skipped: commit /));
   await expectConverged(world, [a1, a2, b1], chatId, [alice.userId, bob.userId]);
@@ -241,7 +210,7 @@ test("a commit item the device cannot process puts the chat on the rejoin list, 
 });
 
 test("claimed key packages of another user, or of another device, are not added, with one warning each", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
   const carol = await world.account("carol");
   await world.client("c1", carol);
   const [b2, b3] = [await world.client("b2", await world.session(bob.userId)), await world.client("b3", await world.session(bob.userId))];
@@ -251,7 +220,7 @@ test("claimed key packages of another user, or of another device, are not added,
   await world.control("POST", "/test/key-packages/next", { deviceId: b2.deviceId, keyPackage: foreign.keyPackage });
   await world.control("POST", "/test/key-packages/next", { deviceId: b3.deviceId, keyPackage: otherDevice.keyPackage });
 
-  const sent = await requestsFrom();
+  const sent = await requestsFrom(world);
   expect(await reconcile(a1, chatId)).toBe("ok");
   expect(count(await sent(), "POST /v1/messages/commit")).toBe(0);
   expect(a1.warnings).toEqual([
@@ -263,7 +232,7 @@ test("claimed key packages of another user, or of another device, are not added,
 });
 
 test("an outsider's key committed by a faulty member: UnknownDevice on the check, and a commit removes it after the drain", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat();
+  const { alice, bob, chatId, a1, b1 } = await directChat(world);
   const carol = await world.account("carol");
   await world.client("c1", carol);
   const outsider = await world.control<{ keyPackage: string }>("POST", "/test/key-packages/take", { userId: carol.userId });
