@@ -47,6 +47,14 @@ std::optional<std::string> chats_page_for(const std::string& current_url, const 
     return std::string(resolved.get());
 }
 
+std::optional<std::string> deep_link_target(const std::string& current_url, const std::string& user) {
+    auto target = chats_page_for(current_url, user);
+    if (target == current_url) {
+        return std::nullopt;
+    }
+    return target;
+}
+
 std::optional<std::string> first_deep_link_argument(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (platform::url_scheme(arg) == kDeepLinkScheme) {
@@ -75,7 +83,9 @@ void handle_deep_link(platform::App& app, const platform::RawUrl& link) {
     if (window == nullptr || !user) {
         return;
     }
-    if (auto target = chats_page_for(window->current_url(), *user)) {
+    // A link from a later launch arrives twice (the plug-in's event and the walk over the
+    // arguments): the second finds the address already there and leaves the document alone.
+    if (auto target = deep_link_target(window->current_url(), *user)) {
         window->load_url(*target);
     }
 }

@@ -28,6 +28,11 @@ std::optional<std::string> deep_link_user(const platform::RawUrl& link);
 // when the current URL cannot be resolved against.
 std::optional<std::string> chats_page_for(const std::string& current_url, const std::string& user);
 
+// Where a link to the user moves a webview showing current_url: the chats page with the fragment,
+// or nullopt when the webview already shows exactly that address (loading it again would make a
+// new document of it) or current_url cannot be resolved against.
+std::optional<std::string> deep_link_target(const std::string& current_url, const std::string& user);
+
 // The first argument (the program's path included) that parses as an absolute URL of the scheme
 // "tarnwick".
 std::optional<std::string> first_deep_link_argument(const std::vector<std::string>& args);

@@ -119,5 +119,23 @@ TEST(ChatsPageTest, StaysOnTheCurrentOrigin) {
     EXPECT_EQ(chats_page_for("", "alice"), std::nullopt);
 }
 
+// Only a different address is loaded: one that differs in its fragment alone is a same-document
+// navigation, the very same address would be a new document.
+TEST(ChatsPageTest, ATargetIsLoadedOnlyWhenTheAddressDiffers) {
+    const struct {
+        const char* current;
+        std::optional<std::string> target;
+    } cases[] = {
+        {"velmor://app.invalid/index.html", "velmor://app.invalid/chats/#with=alice"},
+        {"velmor://app.invalid/chats/", "velmor://app.invalid/chats/#with=alice"},
+        {"velmor://app.invalid/chats/#with=bob", "velmor://app.invalid/chats/#with=alice"},
+        {"velmor://app.invalid/chats/#with=alice", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(deep_link_target(c.current, "alice"), c.target) << c.current;
+    }
+}
+
 } // namespace
 } // namespace velmor

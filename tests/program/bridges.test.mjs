@@ -5,7 +5,7 @@ import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { dirname, join } from "node:path";
-import { check, finish, probe, program, runProgram } from "./harness.mjs";
+import { apiHost, check, finish, probe, program, runProgram } from "./harness.mjs";
 
 const devca = join(dirname(program), "devca");
 const DOWNLOAD_BYTES = 4 * 1024 * 1024 + 5;
@@ -59,7 +59,7 @@ server.on("upgrade", (request, socket) => {
 for (let attempt = 1; ; attempt++) {
     const listening = await new Promise((resolve, reject) => {
         server.once("error", (error) => (error.code === "EADDRINUSE" && attempt < 60 ? resolve(false) : reject(error)));
-        server.listen(8443, "127.0.0.1", () => resolve(true));
+        server.listen(Number(new URL(`https://${apiHost}`).port || 443), "127.0.0.1", () => resolve(true));
     });
     if (listening) break;
     await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -91,12 +91,12 @@ const bridgeProbe = probe(`
   }
   out.step = "download";
   try {
-  const download = await fetchAll("GET", "https://localhost:8443/v1/download");
+  const download = await fetchAll("GET", "https://${apiHost}/v1/download");
   out.download = { status: download.status, size: download.body.length, sha256: await hex(download.body), reads: download.reads, isBuffer: download.isBuffer };
   const upload = new Uint8Array(${UPLOAD_BYTES});
   for (let i = 0; i < upload.length; i++) upload[i] = (i * 7 + (i >> 12)) & 0xff;
   out.step = "upload";
-  const echoed = await fetchAll("POST", "https://localhost:8443/v1/upload", upload);
+  const echoed = await fetchAll("POST", "https://${apiHost}/v1/upload", upload);
   out.upload = JSON.parse(new TextDecoder().decode(echoed.body));
 
   out.step = "socket";
@@ -108,7 +108,7 @@ const bridgeProbe = probe(`
     if (message.type === "Close") closed();
   });
   const id = await shell.invoke("plugin:websocket|connect", {
-    url: "wss://localhost:8443/v1/realtime", onMessage, config: { headers: [["Authorization", "Bearer page-token"]] } });
+    url: "wss://${apiHost}/v1/realtime", onMessage, config: { headers: [["Authorization", "Bearer page-token"]] } });
   while (messages.length === 0) await new Promise((r) => setTimeout(r, 20));
   await shell.invoke("plugin:websocket|send", { id, message: { type: "Text", data: "drop" } });
   await Promise.race([gotClose, new Promise((r) => setTimeout(r, 10000))]);

@@ -120,6 +120,12 @@ const isChatsWith = (name) => (report) => report.value.requested === `velmor://a
     check((await laterLaunch(["tarnwick://@@alice/"])) === 0, "a later launch with a link ends with 0");
     const chats = await running.waitFor(isChatsWith("alice"), "from the chats page");
     check(chats.value.extra === true, "the link brought the window forward", chats.value);
+    // The link arrives twice (the plug-in's event and the walk over the arguments), and again with a
+    // later launch: the second navigation finds the address shown and leaves the document alone.
+    check((await laterLaunch(["tarnwick://alice"])) === 0, "a later launch with the same link ends with 0");
+    await new Promise((resolve) => setTimeout(resolve, 2500));
+    check(running.reports.filter(isChatsWith("alice")).length === 1, "the chats page is loaded once, never again",
+        running.reports.map((r) => r.value.requested));
     check(!running.reports.some((r) => /al%20ice|alice\.smith|#with=al$|example\.org/.test(r.value.requested || "")),
         "names that break the rule and other schemes navigate nowhere", running.reports.map((r) => r.value.requested));
 

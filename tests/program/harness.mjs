@@ -9,6 +9,8 @@ import { join } from "node:path";
 
 export const program = process.env.VELMOR_PROGRAM;
 if (!program) throw new Error("VELMOR_PROGRAM is not set: run this through ctest");
+// The API host the program was built for (host:port).
+export const apiHost = process.env.VELMOR_TEST_API_HOST ?? "localhost:8443";
 
 // A probe is the body of an async function run in the page after every load of the main
 // window; the shell prints "VELMOR-PROBE {url, value}" (or {url, error}) with what it returns.
