@@ -307,3 +307,61 @@ describe("the signed-in page", () => {
     expect(first.shell.keychain.has("refresh-token")).toBe(false);
   });
 });
+
+// Screenshots of the steps and prompts, in English and Arabic and in both palettes; written only
+// where VELMOR_UI_SCREENSHOTS names a folder (ctest sets it to the build tree).
+const SHOTS = process.env.VELMOR_UI_SCREENSHOTS;
+
+describe.runIf(SHOTS)("screenshots", () => {
+  const variants = (["en", "ar"] as const).flatMap((lang) => (["vault", "daylight"] as const).map((theme) => ({ lang, theme })));
+
+  test.each(variants)("of the sign-in steps and the chats page prompts in $lang, $theme", async ({ lang, theme }) => {
+    const { page } = first;
+    const shot = (name: string) => page.screenshot({ path: `${SHOTS}/${name}-${lang}-${theme}.png`, fullPage: true });
+    await page.evaluate((record) => localStorage.setItem("tw-appearance", record), JSON.stringify({ theme, lang }));
+    await page.evaluate(() => document.fonts.ready);
+
+    const historyKey = base64url.encode(crypto.getRandomValues(new Uint8Array(32)));
+    await account({ username: "sam", email: "sam@example.test", password: "correct horse battery", historyKey });
+    await page.goto(`${pages.origin}/`);
+    await page.locator(".tw-signin-paste").waitFor();
+    await shot("signin-qr");
+    await page.getByRole("button", { name: /./ }).filter({ has: page.locator(".tw-icon") }).last().click();
+    await page.getByRole("textbox").fill("sam@example.test");
+    await shot("signin-email");
+    await page.locator("button[type=submit]").click();
+    await page.locator(".tw-signin-number").waitFor();
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await shot("signin-code");
+    await page.locator(".tw-code-input").fill(await latestCode("sam@example.test"));
+    await page.locator(".tw-unlock").waitFor();
+    await shot("signin-unlock");
+
+    first.shell.keychain.delete("refresh-token");
+    await page.goto(`${pages.origin}/`);
+    await page.locator(".tw-signin-paste").waitFor();
+    await page.getByRole("button", { name: /./ }).filter({ has: page.locator(".tw-icon") }).last().click();
+    await page.getByRole("textbox").fill("new@example.test");
+    await page.locator("button[type=submit]").click();
+    await page.locator(".tw-code-input").waitFor({ state: "attached" });
+    await page.locator(".tw-code-input").fill(await latestCode("new@example.test"));
+    await page.locator(".tw-step-dots").waitFor();
+    await page.getByRole("textbox").fill("new_user");
+    await shot("signin-username");
+    await page.locator("button[type=submit]").click();
+    await page.locator(".tw-recovery-key").waitFor();
+    await shot("signin-recovery");
+    await page.locator(".tw-recovery .tw-btn-lg").click();
+    await page.waitForURL(`${pages.origin}/chats/`);
+
+    // Another session of the account asks for the key: the page offers it on its next start.
+    const me = (await service.control("POST", "/test/sessions/access-token", { username: "new_user" })) as { accessToken: string };
+    const { id } = (await asDevice(me.accessToken, "GET", "/v1/accounts/me")) as { id: string };
+    const other = (await service.control("POST", "/test/sessions", { userId: id })) as { accessToken: string };
+    const random = () => base64url.encode(crypto.getRandomValues(new Uint8Array(32)));
+    await asDevice(other.accessToken, "POST", "/v1/sessions/key-request", { publicKey: random(), commit: random() });
+    await page.reload();
+    await page.locator(".tw-new-login").waitFor();
+    await shot("chats-new-login");
+  });
+});

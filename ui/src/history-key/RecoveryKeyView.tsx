@@ -20,8 +20,9 @@ export function RecoveryKeyView({ value, action, busy, onDone }: RecoveryKeyView
   return (
     <div className="tw-recovery">
       <p className="tw-recovery-key" aria-label={translate("Recovery key")}>
-        {groups.slice(0, 4).join("-")}-<wbr />
-        {groups.slice(4).join("-")}
+        <span>{groups.slice(0, 4).join("-")}-</span>
+        <wbr />
+        <span>{groups.slice(4).join("-")}</span>
       </p>
       <div className="tw-recovery-actions">
         <Button
