@@ -18,13 +18,13 @@ export const probe = (body) => body;
 
 const REPORT_PREFIX = "VELMOR-PROBE ";
 
-// Starts the program with the probe and hands every report it prints to `onReport`; `output` of
-// the result gathers all it writes.
-export function startProgram({ probeScript, args = [], env = {}, onReport = () => {} }) {
+// Starts the program (`path`, the built one by default) with the probe and hands every report it
+// prints to `onReport`; `output` of the result gathers all it writes.
+export function startProgram({ probeScript, args = [], env = {}, onReport = () => {}, path = program }) {
     const dir = mkdtempSync(join(tmpdir(), "velmor-probe-"));
     const scriptPath = join(dir, "probe.js");
     writeFileSync(scriptPath, probeScript);
-    const child = spawn(program, args, {
+    const child = spawn(path, args, {
         env: { ...process.env, VELMOR_TEST_CONSOLE: "1", VELMOR_TEST_SCRIPT: scriptPath, ...env },
         stdio: ["ignore", "pipe", "pipe"],
     });

@@ -2,61 +2,11 @@
 // through the shell's HTTP bridge (which trusts the development CA) and reaches the service; its
 // answers come back, a refresh with a request body goes out, and the page moves on to the chats.
 import { spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { request } from "node:https";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { startLocalService } from "../program/local_service.mjs";
 import { check, finish, probe, runProgram } from "../program/harness.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
-const env = (name) => {
-    const value = process.env[name];
-    if (!value) throw new Error(`${name} is not set: run this through ctest`);
-    return value;
-};
-const apiBase = new URL(env("VELMOR_API_BASE"));
-const ca = readFileSync(env("VELMOR_DEV_CA_CERT"));
+const { control, stop: stopService } = await startLocalService();
 
-// The API host of development builds; another local run may hold its port for a while.
-function startService() {
-    const child = spawn(
-        join(root, "service/node_modules/.bin/tsx"),
-        [join(root, "service/src/main.ts"), "--host", "127.0.0.1", "--port", apiBase.port || "443",
-         "--cert", env("VELMOR_DEV_SERVER_CERT"), "--key", env("VELMOR_DEV_SERVER_KEY"), "--test-controls"],
-        { stdio: ["ignore", "pipe", "pipe"] },
-    );
-    let output = "";
-    const collect = (chunk) => (output += chunk);
-    child.stdout.on("data", collect);
-    child.stderr.on("data", collect);
-    return new Promise((resolve) => {
-        child.stdout.on("data", () => output.includes("listening on") && resolve({ child }));
-        child.once("exit", () => resolve({ output }));
-    });
-}
-let service;
-for (let attempt = 1; !service; attempt++) {
-    const started = await startService();
-    if (started.child) service = started.child;
-    else if (!started.output.includes("EADDRINUSE") || attempt === 60) throw new Error(`the local service did not start:\n${started.output}`);
-    else await new Promise((resolve) => setTimeout(resolve, 1000));
-}
-const stopService = () => service.exitCode === null && service.kill("SIGTERM");
-process.on("exit", stopService);
-
-// The test controls, over TLS to the origin the program uses.
-function control(method, path, body) {
-    return new Promise((resolve, reject) => {
-        const headers = { "Content-Type": "application/json" };
-        const sent = request(new URL(path, apiBase), { method, ca, headers }, (response) => {
-            let text = "";
-            response.on("data", (chunk) => (text += chunk));
-            response.on("end", () => resolve(text ? JSON.parse(text) : undefined));
-        });
-        sent.on("error", reject);
-        sent.end(body === undefined ? undefined : JSON.stringify(body));
-    });
-}
 // Writes the refresh token the way the shell's keychain store keeps it (its schema and attributes).
 function storeRefreshToken(token) {
     return new Promise((resolve, reject) => {
