@@ -66,18 +66,25 @@ struct Answer : Reply::Sink {
     }
 };
 
+// Has the service listen on 127.0.0.1 at a free port; the port.
+inline int listen_on_loopback(GSocketService* service) {
+    GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
+    GSocketAddress* bound = nullptr;
+    GError* error = nullptr;
+    EXPECT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(service), address.get(), G_SOCKET_TYPE_STREAM,
+                                              G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error))
+        << take_error_text(error);
+    int port = bound ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound)) : 0;
+    if (bound)
+        g_object_unref(bound);
+    return port;
+}
+
 // A listener that accepts TCP connections and only counts them.
 class ConnectionCounter {
   public:
-    ConnectionCounter() : service_(g_socket_service_new()) {
-        GError* error = nullptr;
-        GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-        GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
-        GSocketAddress* bound = nullptr;
-        g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
-                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
-        port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-        g_object_unref(bound);
+    ConnectionCounter() : service_(g_socket_service_new()), port_(listen_on_loopback(service_.get())) {
         g_signal_connect(service_.get(), "incoming", G_CALLBACK(&ConnectionCounter::on_incoming), this);
         g_socket_service_start(service_.get());
     }
@@ -108,13 +115,7 @@ class RawTlsServer {
         certificate_.reset(
             g_tls_certificate_new_from_files(VELMOR_DEV_SERVER_CERT, VELMOR_DEV_SERVER_KEY, &error));
         EXPECT_NE(certificate_, nullptr) << (error ? error->message : "");
-        GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-        GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
-        GSocketAddress* bound = nullptr;
-        g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
-                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
-        port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-        g_object_unref(bound);
+        port_ = listen_on_loopback(service_.get());
         g_signal_connect(service_.get(), "incoming", G_CALLBACK(&RawTlsServer::on_incoming), this);
         g_socket_service_start(service_.get());
     }
