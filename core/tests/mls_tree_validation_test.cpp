@@ -139,5 +139,75 @@ TEST(TreeValidation, UnmergedLeafMustBeListedAtEveryIntermediateNode) {
     EXPECT_EQ(result.error().message, "parent hash does not verify");
 }
 
+// Leaves of key packages a commit adds, checked against the members and each other in one pass.
+LeafNode leaf_with(std::uint8_t encryption_key, std::uint8_t signature_key, std::uint16_t credential_type,
+                   std::vector<std::uint16_t> listed) {
+    LeafNode leaf;
+    leaf.encryption_key = {encryption_key};
+    leaf.signature_key = {signature_key};
+    leaf.credential.type = credential_type;
+    leaf.capabilities.credentials = std::move(listed);
+    return leaf;
+}
+
+TEST(TreeValidation, AddedLeavesFitTheMembersAndEachOther) {
+    constexpr std::uint16_t kX509 = 2;
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> member_lists;
+        std::vector<LeafNode> adds;
+        const char* error; // null: the leaves fit
+    };
+    const std::vector<Case> cases = {
+        {"fresh keys, one type",
+         {kBasicCredential},
+         {leaf_with(3, 4, kBasicCredential, {kBasicCredential})},
+         nullptr},
+        {"a type listed twice counts once",
+         {kBasicCredential, kBasicCredential},
+         {leaf_with(3, 4, kBasicCredential, {kBasicCredential})},
+         nullptr},
+        {"a member's signature key",
+         {kBasicCredential},
+         {leaf_with(3, 2, kBasicCredential, {kBasicCredential})},
+         "signature key already in the group"},
+        {"a member's encryption key",
+         {kBasicCredential},
+         {leaf_with(1, 4, kBasicCredential, {kBasicCredential})},
+         "encryption key already in the group"},
+        {"two adds with one encryption key",
+         {kBasicCredential},
+         {leaf_with(5, 6, kBasicCredential, {kBasicCredential}),
+          leaf_with(5, 7, kBasicCredential, {kBasicCredential})},
+         "encryption key already in the group"},
+        {"a type the member does not list",
+         {kBasicCredential},
+         {leaf_with(3, 4, kX509, {kBasicCredential, kX509})},
+         "credential type not supported by every member"},
+        {"not listing the member's type",
+         {kBasicCredential},
+         {leaf_with(3, 4, kBasicCredential, {kX509})},
+         "credential type not supported by every member"},
+        {"not listing another add's type",
+         {kBasicCredential, kX509},
+         {leaf_with(5, 6, kX509, {kBasicCredential, kX509}),
+          leaf_with(7, 8, kBasicCredential, {kBasicCredential})},
+         "credential type not supported by every member"},
+    };
+    for (const Case& c : cases) {
+        RatchetTree tree(leaf_with(1, 2, kBasicCredential, c.member_lists));
+        std::vector<std::uint32_t> added;
+        for (const LeafNode& leaf : c.adds)
+            added.push_back(tree.add_leaf(leaf));
+        auto fits = validate_leaves_fit(tree, added);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(fits) << c.name << ": " << fits.error().message;
+        } else {
+            ASSERT_FALSE(fits) << c.name;
+            EXPECT_EQ(fits.error().message, c.error) << c.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace tw::mls

@@ -254,23 +254,22 @@ Result<CreatedCommit> Group::commit(const Signer& signer, std::span<const KeyPac
     std::vector<std::uint32_t> added;
     std::vector<const KeyPackage*> added_packages;
     for (const KeyPackage& package : adds) {
-        std::uint32_t leaf = tree.add_leaf(package.leaf_node);
-        // The caller validated the key package, its leaf's signature included.
-        TW_CHECK(validate_leaf_fits(tree, package.leaf_node, leaf));
-        added.push_back(leaf);
+        added.push_back(tree.add_leaf(package.leaf_node));
         added_packages.push_back(&package);
         commit.proposals.emplace_back(Proposal{AddProposal{package}});
     }
+    // The caller validated the key packages, their leaves' signatures included.
+    TW_CHECK(validate_leaves_fit(tree, added));
     for (const StoredProposal& stored : proposals_) {
         const auto* add = std::get_if<AddProposal>(&stored.proposal);
         if (add == nullptr || !validate_key_package(add->key_package, now))
             continue;
         RatchetTree with_leaf = tree;
-        std::uint32_t leaf = with_leaf.add_leaf(add->key_package.leaf_node);
-        if (!validate_leaf_fits(with_leaf, add->key_package.leaf_node, leaf))
+        const std::uint32_t leaf[1] = {with_leaf.add_leaf(add->key_package.leaf_node)};
+        if (!validate_leaves_fit(with_leaf, leaf))
             continue;
         tree = std::move(with_leaf);
-        added.push_back(leaf);
+        added.push_back(leaf[0]);
         added_packages.push_back(&add->key_package);
         commit.proposals.emplace_back(ProposalRef{stored.ref});
     }
@@ -469,11 +468,10 @@ Result<ProcessedCommit> Group::process_commit(const AuthenticatedContent& conten
     std::vector<std::uint32_t> added;
     for (const AddProposal* add : adds) {
         TW_CHECK(validate_key_package(add->key_package, now));
-        std::uint32_t leaf = tree.add_leaf(add->key_package.leaf_node);
-        // validate_key_package verified the leaf's signature and capabilities.
-        TW_CHECK(validate_leaf_fits(tree, add->key_package.leaf_node, leaf));
-        added.push_back(leaf);
+        added.push_back(tree.add_leaf(add->key_package.leaf_node));
     }
+    // validate_key_package verified the leaves' signatures and capabilities.
+    TW_CHECK(validate_leaves_fit(tree, added));
 
     std::uint32_t committer = sender.index;
     if (external) {

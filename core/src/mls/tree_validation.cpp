@@ -4,6 +4,7 @@
 #include "mls/tree_math.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace tw::mls {
@@ -48,37 +49,82 @@ Result<void> check_leaf_itself(const LeafNode& leaf, std::uint32_t leaf_index, B
     return check_leaf_node_capabilities(leaf);
 }
 
-Result<void> check_credential_support(const RatchetTree& tree, const LeafNode& leaf,
-                                      std::uint32_t leaf_index) {
-    for (std::uint32_t other : tree.occupied_leaves()) {
-        if (other == leaf_index)
-            continue;
-        const LeafNode& member = *tree.leaf(other);
-        if (!lists(member.capabilities.credentials, leaf.credential.type) ||
-            !lists(leaf.capabilities.credentials, member.credential.type))
-            return fail("credential type not supported by every member");
+struct ByteOrder {
+    bool operator()(ByteView a, ByteView b) const { return std::ranges::lexicographical_compare(a, b); }
+};
+
+// One pass over a tree counting, per credential type, the members using it and the members listing it,
+// and, per key, the nodes holding it. A leaf of the tree is then checked against every other node
+// without another pass, so that the leaves a commit adds cost one pass in all.
+class TreeCensus {
+  public:
+    explicit TreeCensus(const RatchetTree& tree) {
+        for (std::uint32_t index = 0; index < tree.node_count(); ++index) {
+            if (tree.is_blank(index))
+                continue;
+            const Node& node = *tree.node(index);
+            ++encryption_keys_[node_encryption_key(node)];
+            const auto* leaf = std::get_if<LeafNode>(&node);
+            if (leaf == nullptr)
+                continue;
+            ++members_;
+            ++signature_keys_[leaf->signature_key];
+            ++using_[leaf->credential.type];
+            const std::vector<std::uint16_t>& listed = leaf->capabilities.credentials;
+            for (auto it = listed.begin(); it != listed.end(); ++it)
+                if (std::find(listed.begin(), it, *it) == it)
+                    ++listing_[*it];
+        }
     }
-    return {};
-}
+
+    // `leaf` is a member of the counted tree: its type is listed by every other member, and it lists
+    // the type of every other member.
+    Result<void> check_credential_support(const LeafNode& leaf) const {
+        const std::uint32_t self_listing = lists(leaf.capabilities.credentials, leaf.credential.type) ? 1 : 0;
+        bool supported = count(listing_, leaf.credential.type) - self_listing == members_ - 1;
+        for (const auto& [type, members] : using_)
+            supported = supported && (members - (type == leaf.credential.type ? 1 : 0) == 0 ||
+                                      lists(leaf.capabilities.credentials, type));
+        if (!supported)
+            return fail("credential type not supported by every member");
+        return {};
+    }
+
+    Result<void> check_keys_unique(const LeafNode& leaf) const {
+        if (count(signature_keys_, leaf.signature_key) > 1)
+            return fail("signature key already in the group");
+        if (count(encryption_keys_, leaf.encryption_key) > 1)
+            return fail("encryption key already in the group");
+        return {};
+    }
+
+  private:
+    template <class Map, class Key> static std::uint32_t count(const Map& map, const Key& key) {
+        auto found = map.find(key);
+        return found == map.end() ? 0 : found->second;
+    }
+
+    std::uint32_t members_ = 0;
+    std::map<std::uint16_t, std::uint32_t> using_;
+    std::map<std::uint16_t, std::uint32_t> listing_;
+    std::map<ByteView, std::uint32_t, ByteOrder> signature_keys_;
+    std::map<ByteView, std::uint32_t, ByteOrder> encryption_keys_;
+};
 
 } // namespace
 
-Result<void> validate_leaf(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index,
-                           ByteView group_id) {
-    TW_CHECK(check_leaf_itself(leaf, leaf_index, group_id));
-    return validate_leaf_fits(tree, leaf, leaf_index);
+Result<void> validate_leaf(const RatchetTree& tree, std::uint32_t leaf_index, ByteView group_id) {
+    TW_CHECK(check_leaf_itself(*tree.leaf(leaf_index), leaf_index, group_id));
+    const std::uint32_t leaves[1] = {leaf_index};
+    return validate_leaves_fit(tree, leaves);
 }
 
-Result<void> validate_leaf_fits(const RatchetTree& tree, const LeafNode& leaf, std::uint32_t leaf_index) {
-    TW_CHECK(check_credential_support(tree, leaf, leaf_index));
-    for (std::uint32_t other : tree.occupied_leaves())
-        if (other != leaf_index && tree.leaf(other)->signature_key == leaf.signature_key)
-            return fail("signature key already in the group");
-    for (std::uint32_t index = 0; index < tree.node_count(); ++index) {
-        if (tree.is_blank(index) || index == tree_math::leaf_to_node(leaf_index))
-            continue;
-        if (node_encryption_key(*tree.node(index)) == leaf.encryption_key)
-            return fail("encryption key already in the group");
+Result<void> validate_leaves_fit(const RatchetTree& tree, std::span<const std::uint32_t> leaf_indices) {
+    const TreeCensus census(tree);
+    for (std::uint32_t leaf_index : leaf_indices) {
+        const LeafNode& leaf = *tree.leaf(leaf_index);
+        TW_CHECK(census.check_credential_support(leaf));
+        TW_CHECK(census.check_keys_unique(leaf));
     }
     return {};
 }
@@ -100,10 +146,11 @@ Result<void> validate_tree(const RatchetTree& tree, ByteView group_id) {
     }
     TW_CHECK(verify_parent_hashes(tree));
     // The keys are known to be unique by now; each leaf is left to check itself and its credential type.
+    const TreeCensus census(tree);
     for (std::uint32_t leaf_index : tree.occupied_leaves()) {
         const LeafNode& leaf = *tree.leaf(leaf_index);
         TW_CHECK(check_leaf_itself(leaf, leaf_index, group_id));
-        TW_CHECK(check_credential_support(tree, leaf, leaf_index));
+        TW_CHECK(census.check_credential_support(leaf));
     }
     return {};
 }

@@ -287,9 +287,8 @@ Result<void> merge_update_path(RatchetTree& tree, std::uint32_t sender, const Up
     TW_CHECK(check_path_keys_unique(tree, sender, steps));
     if (set_path_parent_hashes(tree, sender) != leaf.parent_hash)
         return fail("update path parent hash does not verify");
-    TW_CHECK(validate_leaf(tree, leaf, sender, group_id));
     tree.set_leaf(sender, leaf);
-    return {};
+    return validate_leaf(tree, sender, group_id);
 }
 
 Result<DecryptedPath> decrypt_update_path(const RatchetTree& tree, std::uint32_t sender,
