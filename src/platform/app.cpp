@@ -1,5 +1,6 @@
 #include "platform/app_impl.h"
 #include "platform/asset_origin.h"
+#include "platform/context_menu.h"
 #include "platform/ipc_bootstrap.h"
 #include "platform/page_download.h"
 
@@ -122,6 +123,11 @@ struct WindowSignals {
     }
 
     static GtkWidget* create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    static gboolean context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                 gpointer) {
+        return keep_editing_items(menu, hit) ? FALSE : TRUE;
+    }
 };
 
 void set_icon(GtkWindow* window, const std::optional<WindowIcon>& icon) {
@@ -300,6 +306,7 @@ std::expected<Window*, std::string> App::create_window(const WindowOptions& opti
     g_signal_connect(impl->webview, "decide-policy", G_CALLBACK(WindowSignals::decide_policy), raw);
     g_signal_connect(impl->webview, "load-changed", G_CALLBACK(WindowSignals::load_changed), raw);
     g_signal_connect(impl->webview, "create", G_CALLBACK(WindowSignals::create), raw);
+    g_signal_connect(impl->webview, "context-menu", G_CALLBACK(WindowSignals::context_menu), raw);
     g_signal_connect(impl->window, "delete-event", G_CALLBACK(WindowSignals::delete_event), raw);
     g_signal_connect(impl->content.get(), "script-message-with-reply-received::ipc",
                      G_CALLBACK(WindowSignals::script_message), raw);
