@@ -4,6 +4,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, expect } from "vitest";
 import type { EngineHarness } from "../harness/engine/main";
 import { startChromium, type Browser } from "../browser/chromium";
 import { FakeShell } from "../browser/fake-shell";
@@ -144,4 +145,22 @@ export async function startWorld(): Promise<World> {
       await service.running.close();
     },
   };
+}
+
+/**
+ * One world for the test file: started before its tests, closed after them; after each test every
+ * client is closed and the service reset, and no page may have met a policy violation or an error.
+ */
+export function worldOfFile(): () => World {
+  let world: World | undefined;
+  beforeAll(async () => {
+    world = await startWorld();
+  });
+  afterAll(() => world?.close());
+  afterEach(async () => {
+    const problems = world!.problems();
+    await world!.reset();
+    expect(problems).toEqual([]);
+  });
+  return () => world!;
 }

@@ -1,21 +1,26 @@
 // Group membership across devices: each client a Chromium of its own on the engine page, with the
 // real core, vault and IndexedDB, against the local service over TLS.
-import { afterAll, afterEach, beforeAll, expect, test } from "vitest";
-import { chatState, count, deregister, directChat, requestsFrom, drain, expectConverged, groupView, openChatWith, reconcile, signatureKeyOf } from "./chat-checks";
-import { startWorld, type Client, type World } from "./clients";
+import { beforeEach, expect, test } from "vitest";
+import {
+  chatState,
+  count,
+  deregister,
+  directChat,
+  drain,
+  expectConverged,
+  groupView,
+  openChatWith,
+  reconcile,
+  requestsFrom,
+  signatureKeyOf,
+} from "./chat-checks";
+import { worldOfFile, type Client, type World } from "./clients";
 
+const current = worldOfFile();
 let world: World;
 
-beforeAll(async () => {
-  world = await startWorld();
-});
-
-afterAll(() => world?.close());
-
-afterEach(async () => {
-  const problems = world.problems();
-  await world.reset();
-  expect(problems).toEqual([]);
+beforeEach(() => {
+  world = current();
 });
 
 test("Saved Messages on one device: the group at epoch 0 with its group info; a second reconcile sends nothing", async () => {
@@ -210,10 +215,11 @@ test("a commit item the device cannot process puts the chat on the rejoin list, 
 });
 
 test("claimed key packages of another user, or of another device, are not added, with one warning each", async () => {
-  const { alice, bob, chatId, a1, b1 } = await directChat(world);
+  const { bob, chatId, a1, b1 } = await directChat(world);
   const carol = await world.account("carol");
   await world.client("c1", carol);
-  const [b2, b3] = [await world.client("b2", await world.session(bob.userId)), await world.client("b3", await world.session(bob.userId))];
+  const b2 = await world.client("b2", await world.session(bob.userId));
+  const b3 = await world.client("b3", await world.session(bob.userId));
   const foreign = await world.control<{ keyPackage: string }>("POST", "/test/key-packages/take", { userId: carol.userId });
   const otherDevice = await world.control<{ deviceId: string; keyPackage: string }>("POST", "/test/key-packages/take", { userId: bob.userId });
   expect(otherDevice.deviceId).toBe(b1.deviceId);
@@ -228,7 +234,6 @@ test("claimed key packages of another user, or of another device, are not added,
     "key package refused: it does not match the device it was claimed for",
   ]);
   expect([...(await chatState(world, chatId)).devices].sort()).toEqual([a1.deviceId, b1.deviceId].sort());
-  void alice;
 });
 
 test("an outsider's key committed by a faulty member: UnknownDevice on the check, and a commit removes it after the drain", async () => {

@@ -1,21 +1,14 @@
 // Anonymous personas and the inbox loop across clients, each a Chromium of its own on the engine
 // page against the local service over TLS.
-import { afterAll, afterEach, beforeAll, expect, test } from "vitest";
+import { beforeEach, expect, test } from "vitest";
 import { count, deregister, directChat, drain, expectConverged, groupView, reconcile, requestsFrom } from "./chat-checks";
-import { startWorld, type Client, type World } from "./clients";
+import { worldOfFile, type Client, type World } from "./clients";
 
+const current = worldOfFile();
 let world: World;
 
-beforeAll(async () => {
-  world = await startWorld();
-});
-
-afterAll(() => world?.close());
-
-afterEach(async () => {
-  const problems = world.problems();
-  await world.reset();
-  expect(problems).toEqual([]);
+beforeEach(() => {
+  world = current();
 });
 
 const hookCalls = (client: Client) => client.run((harness) => [...harness.hookCalls]);

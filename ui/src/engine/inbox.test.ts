@@ -1,0 +1,91 @@
+// The inbox loop on the built core, the real vault and the local service: an item counts only once
+// its vault write is done, so a failing write or a device state that does not restore ends the run
+// with the inbox position and the acknowledgement unmoved.
+import { afterAll, beforeAll, beforeEach, expect, test, vi } from "vitest";
+import { serveCoreModule } from "../../test/core-module";
+import { startLocalService, type LocalService } from "../../test/local-service";
+import { apiClient } from "../api/client";
+import { storeSession } from "../bridge/shell-bridge";
+import { loadCore, setUpDevice } from "../core";
+import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
+import type { Vault } from "../vault";
+import { makeVault } from "../vault/testing/vault-fixture";
+import { openDirectChat } from "./chats";
+import { startMessaging } from "./identities";
+import { processInbox } from "./inbox";
+import { resetEngine } from "./reset";
+
+let service: LocalService;
+let shell: FakeShell;
+let vault: Vault;
+let alice: { userId: string; accessToken: string };
+
+beforeAll(async () => {
+  serveCoreModule();
+  await loadCore();
+  service = await startLocalService();
+  shell = await installFakeShell();
+});
+
+afterAll(() => service.close());
+
+beforeEach(async () => {
+  await service.call("POST", "/test/reset");
+  service.route(shell);
+  const user = await service.account("alice");
+  alice = user;
+  shell.keychain = user.refreshToken;
+  await storeSession({ accessToken: user.accessToken });
+  ({ vault } = makeVault());
+  await vault.create(user.userId, new Uint8Array(32).fill(1));
+  const { deviceId } = await setUpDevice(vault, user.userId, apiClient(), 1, 1);
+  resetEngine();
+  startMessaging({ userId: user.userId, deviceId }, vault);
+});
+
+/** Two "clear" items for alice's device: bob, who has no device, clears their chat for everyone twice. */
+async function twoItems(): Promise<void> {
+  const bob = await service.account("bob");
+  const chat = await openDirectChat(bob.userId);
+  for (let i = 0; i < 2; i += 1) {
+    await service.call("POST", "/v1/messages/clear", { chatId: chat.id, forEveryone: true }, bob.accessToken);
+  }
+  service.sent.length = 0;
+}
+
+const acks = () => service.sent.filter((request) => request.path === "/v1/messages/inbox/ack").map((request) => request.body);
+const waiting = async () =>
+  (await service.call<{ items: unknown[] }>("GET", "/v1/messages/inbox", undefined, alice.accessToken)).items.length;
+
+test.each([
+  [
+    "the vault write fails",
+    async () => {
+      const write = vi.spyOn(vault, "write").mockRejectedValue(new Error("disk full"));
+      return () => write.mockRestore();
+    },
+    "disk full",
+  ],
+  [
+    "the saved device state does not restore",
+    async () => {
+      const { deviceState } = await vault.read();
+      await vault.update((contents) => ({ contents: { ...contents, deviceState: new Uint8Array([9, 9, 9]) }, result: null }));
+      return () => vault.update((contents) => ({ contents: { ...contents, deviceState }, result: null }));
+    },
+    "saved state is damaged or from an unknown version",
+  ],
+])("when %s the run fails with nothing moved, and the next run takes the items", async (_what, breakIt, failure) => {
+  await twoItems();
+  const repair = await breakIt();
+  await expect(processInbox()).rejects.toThrow(failure);
+  await repair();
+  expect((await vault.read()).inboxSeq).toBe(0);
+  expect(acks()).toEqual([]);
+  expect(await waiting()).toBe(2);
+
+  await processInbox();
+  expect((await vault.read()).inboxSeq).toBe(2);
+  expect(acks()).toEqual([{ upTo: 2 }]);
+  expect(await waiting()).toBe(0);
+});
