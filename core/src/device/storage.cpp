@@ -23,13 +23,10 @@ void Storage::wipe_values() {
 }
 
 void Storage::put(Bytes key, Bytes value) {
-    auto found = entries_.find(key);
-    if (found == entries_.end()) {
-        entries_.emplace(std::move(key), std::move(value));
-        return;
-    }
-    wipe(found->second);
-    found->second = std::move(value);
+    auto [entry, inserted] = entries_.try_emplace(std::move(key));
+    if (!inserted)
+        wipe(entry->second);
+    entry->second = std::move(value);
 }
 
 bool Storage::remove(const Bytes& key) {
