@@ -1,6 +1,6 @@
 // AES-256-GCM sealing under keys that never leave Web Crypto: a fresh 12-byte IV for every sealing
 // and a label as additional data, so a sealed record opens only in the place it was made for.
-// Keys come either from raw bytes or by HKDF-SHA-256 from a secret (salt 32 zero bytes).
+// Keys come either from raw bytes or by HKDF-SHA-256 from a secret (salt 32 zero bytes unless given).
 
 export const IV_BYTES = 12;
 const HKDF_SALT = new Uint8Array(32);
@@ -26,11 +26,11 @@ export function importAesKey(raw: Uint8Array): Promise<CryptoKey> {
   return crypto.subtle.importKey("raw", plainBuffer(raw), AES_GCM, false, ["encrypt", "decrypt"]);
 }
 
-/** HKDF-SHA-256 of the secret with the info text, as a non-extractable AES-256-GCM key. */
-export async function deriveAesKey(secret: Uint8Array, info: string): Promise<CryptoKey> {
+/** HKDF-SHA-256 of the secret with the info text (and salt), as a non-extractable AES-256-GCM key. */
+export async function deriveAesKey(secret: Uint8Array, info: string, salt: Uint8Array = HKDF_SALT): Promise<CryptoKey> {
   const base = await crypto.subtle.importKey("raw", plainBuffer(secret), "HKDF", false, ["deriveKey"]);
   return crypto.subtle.deriveKey(
-    { name: "HKDF", hash: "SHA-256", salt: HKDF_SALT, info: encoder.encode(info) },
+    { name: "HKDF", hash: "SHA-256", salt: plainBuffer(salt), info: encoder.encode(info) },
     base,
     AES_GCM,
     false,

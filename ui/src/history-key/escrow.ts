@@ -1,16 +1,20 @@
 // The two escrows of the history key at the service: one under the OPAQUE export key of the
 // account password, one under the recovery key. Both are 0x01, IV, ciphertext and tag (61 bytes).
 import { base64url } from "../codec/base64";
-import { concatBytes, hkdfAesKey, openAesGcm, sealAesGcm } from "./crypto";
+import { deriveAesKey } from "../crypto/sealing";
+import { sealBytes, unsealBytes } from "../vault/sealed-bytes";
+import { concatBytes } from "./crypto";
 import { parseRecoveryKey } from "./recovery-key";
 
 const FORMAT = 0x01;
 const ESCROW_BYTES = 61;
 const PASSWORD_INFO = "tarnwick history-key wrap v1";
 const RECOVERY_INFO = "velmor history-key recovery v1";
+// The escrows carry no additional data: an empty label is none.
+const NO_LABEL = "";
 
 async function seal(historyKey: Uint8Array, secret: Uint8Array, info: string): Promise<string> {
-  const sealed = await sealAesGcm(await hkdfAesKey(secret, info), historyKey);
+  const sealed = await sealBytes(await deriveAesKey(secret, info), NO_LABEL, historyKey);
   return base64url.encode(concatBytes(Uint8Array.of(FORMAT), sealed));
 }
 
@@ -32,7 +36,7 @@ export function sealWithPassword(historyKey: Uint8Array, exportKey: string): Pro
 export async function openWithPassword(escrow: string, exportKey: string): Promise<Uint8Array> {
   const sealed = sealedPart(escrow);
   if (!sealed) throw new Error("history key: unknown format");
-  return openAesGcm(await hkdfAesKey(base64url.decode(exportKey), PASSWORD_INFO), sealed);
+  return unsealBytes(await deriveAesKey(base64url.decode(exportKey), PASSWORD_INFO), NO_LABEL, sealed);
 }
 
 export async function sealWithRecoveryKey(historyKey: Uint8Array, recoveryKey: string): Promise<string> {
@@ -46,7 +50,7 @@ export async function openWithRecoveryKey(escrow: string, recoveryKey: string): 
   const sealed = sealedPart(escrow);
   if (!secret || !sealed) return null;
   try {
-    return await openAesGcm(await hkdfAesKey(secret, RECOVERY_INFO), sealed);
+    return await unsealBytes(await deriveAesKey(secret, RECOVERY_INFO), NO_LABEL, sealed);
   } catch {
     return null;
   }

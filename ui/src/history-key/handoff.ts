@@ -1,6 +1,8 @@
 // The hand-off's key agreement between two sessions of one account: a committed X25519 request,
 // an answer, a reveal of the request nonce, a six-digit code both users compare, and the sealed key.
-import { concatBytes, constantTimeEqual, hkdfAesKey, openAesGcm, randomBytes, sealAesGcm, sha256, utf8 } from "./crypto";
+import { deriveAesKey } from "../crypto/sealing";
+import { sealBytes, unsealBytes } from "../vault/sealed-bytes";
+import { concatBytes, constantTimeEqual, randomBytes, sha256, utf8 } from "./crypto";
 
 const COMMIT_LABEL = "velmor handoff commit v2";
 const CODE_LABEL = "velmor handoff code v2";
@@ -67,14 +69,14 @@ export async function handoffCode(requestPublicKey: Uint8Array, answer: Uint8Arr
 async function sealingKey(privateKey: CryptoKey, peerPublicKey: Uint8Array, salt: Uint8Array): Promise<CryptoKey> {
   const peer = await crypto.subtle.importKey("raw", peerPublicKey as Uint8Array<ArrayBuffer>, X25519, false, []);
   const shared = new Uint8Array(await crypto.subtle.deriveBits({ name: "X25519", public: peer }, privateKey, 256));
-  return hkdfAesKey(shared, SEAL_INFO, salt);
+  return deriveAesKey(shared, SEAL_INFO, salt);
 }
 
 /** The answer public key, IV, ciphertext and tag of the history key (92 bytes). */
 export async function sealHandoff(historyKey: Uint8Array, requestPublicKey: Uint8Array, answer: HandoffAnswer, userId: string): Promise<Uint8Array> {
   if (requestPublicKey.length !== PUBLIC_KEY_BYTES) throw new Error("handoff: bad request key");
   const key = await sealingKey(answer.privateKey, requestPublicKey, concatBytes(requestPublicKey, answer.publicKey));
-  return concatBytes(answer.publicKey, await sealAesGcm(key, historyKey, utf8(userId)));
+  return concatBytes(answer.publicKey, await sealBytes(key, userId, historyKey));
 }
 
 /** The history key of a reply, or null unless it is sealed for this request by the answer seen. */
@@ -84,7 +86,7 @@ export async function openHandoff(reply: Uint8Array, request: HandoffRequest, an
   if (!constantTimeEqual(answerPublicKey, answer.subarray(NONCE_BYTES))) return null;
   try {
     const key = await sealingKey(request.privateKey, answerPublicKey, concatBytes(request.publicKey, answerPublicKey));
-    return await openAesGcm(key, reply.subarray(PUBLIC_KEY_BYTES), utf8(userId));
+    return await unsealBytes(key, userId, reply.subarray(PUBLIC_KEY_BYTES));
   } catch {
     return null;
   }

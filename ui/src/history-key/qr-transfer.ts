@@ -1,6 +1,8 @@
 // The history key inside a QR sign-in: sealed by the approving device under the secret of the new
 // device's QR link, bound to the user id.
-import { hkdfAesKey, openAesGcm, randomBytes, sealAesGcm, utf8 } from "./crypto";
+import { deriveAesKey } from "../crypto/sealing";
+import { sealBytes, unsealBytes } from "../vault/sealed-bytes";
+import { randomBytes } from "./crypto";
 
 const QR_INFO = "velmor qr history key v1";
 const QR_KEY_BYTES = 60;
@@ -10,13 +12,13 @@ export function newQrSecret(): Uint8Array {
 }
 
 export async function sealForQr(historyKey: Uint8Array, secret: Uint8Array, userId: string): Promise<Uint8Array> {
-  return sealAesGcm(await hkdfAesKey(secret, QR_INFO), historyKey, utf8(userId));
+  return sealBytes(await deriveAesKey(secret, QR_INFO), userId, historyKey);
 }
 
 export async function openQrKey(sealed: Uint8Array, secret: Uint8Array, userId: string): Promise<Uint8Array | null> {
   if (sealed.length !== QR_KEY_BYTES) return null;
   try {
-    return await openAesGcm(await hkdfAesKey(secret, QR_INFO), sealed, utf8(userId));
+    return await unsealBytes(await deriveAesKey(secret, QR_INFO), userId, sealed);
   } catch {
     return null;
   }
