@@ -120,7 +120,7 @@ export async function setAutoDelete(chatId: string, seconds: number): Promise<vo
 /** Clears the chat and takes it off the list; for everyone only when asked and the chat is "direct". */
 export async function deleteChat(chat: Chat, forEveryone: boolean): Promise<void> {
   const body = { chatId: chat.id, forEveryone: forEveryone && chat.kind === "direct", removeChat: true };
-  await call(identityOfChat(chat.id), (api) => api.POST("/v1/messages/clear", { body }));
+  await call(identityOf(chat.as), (api) => api.POST("/v1/messages/clear", { body }));
   raiseEngineEvent("cleared", { chatId: chat.id });
 }
 

@@ -13,7 +13,7 @@ export {
   type ChatPrefs,
 } from "./chats";
 export { NotInChatYet, UnknownDevice } from "./errors";
-export { onEngineEvent, raiseEngineEvent, type EngineEventName, type EngineEvents } from "./events";
+export { onEngineEvent, type EngineEventName, type EngineEvents } from "./events";
 export { commitChange, uploadGroupInfo, type CommitFields, type MadeCommit } from "./group-changes";
 export { setEngineHooks, type EngineHooks } from "./hooks";
 export {
