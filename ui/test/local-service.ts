@@ -1,6 +1,7 @@
 // The local service in this process, over plain HTTP on a free port, for unit tests whose API calls
 // the session tests' fake shell carries to it. The service is its own package, type-checked with its
 // own settings, so it is loaded at run time only.
+import { storeSession } from "../src/bridge/shell-bridge";
 import type { FakeShell } from "../src/session/testing/fake-shell";
 
 interface RunningService {
@@ -24,6 +25,8 @@ export interface LocalService {
   call<T = unknown>(method: string, path: string, body?: unknown, token?: string): Promise<T>;
   /** A new account with a session: its user id and tokens. */
   account(username: string): Promise<{ userId: string; accessToken: string; refreshToken: string }>;
+  /** A new account signed in on the page: its refresh token in the shell's keychain, its access token in memory. */
+  signIn(username: string, shell: FakeShell): Promise<{ userId: string; accessToken: string; refreshToken: string }>;
   /** Sends the fake shell's HTTP bridge requests (to any origin) to this service. */
   route(shell: FakeShell): void;
   /** Every routed request, its JSON body parsed. */
@@ -43,18 +46,25 @@ export async function startLocalService(): Promise<LocalService> {
     return (text ? JSON.parse(text) : undefined) as T;
   };
   const sent: LocalService["sent"] = [];
+  const account = async (username: string) => {
+    const { user, session } = await call<{ user: { id: string }; session: { accessToken: string; refreshToken: string } }>(
+      "POST",
+      "/test/accounts",
+      { username },
+    );
+    return { userId: user.id, ...session };
+  };
   return {
     url: running.url,
     sent,
     close: () => running.close(),
     call,
-    async account(username) {
-      const { user, session } = await call<{ user: { id: string }; session: { accessToken: string; refreshToken: string } }>(
-        "POST",
-        "/test/accounts",
-        { username },
-      );
-      return { userId: user.id, ...session };
+    account,
+    async signIn(username, shell) {
+      const user = await account(username);
+      shell.keychain = user.refreshToken;
+      await storeSession({ accessToken: user.accessToken });
+      return user;
     },
     route(shell) {
       shell.http = async (request) => {

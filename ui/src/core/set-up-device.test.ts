@@ -31,9 +31,7 @@ beforeEach(async () => {
   await service.call("POST", "/test/reset");
   service.route(shell);
   service.sent.length = 0;
-  user = await service.account("alice");
-  shell.keychain = user.refreshToken;
-  await storeSession({ accessToken: user.accessToken });
+  user = await service.signIn("alice", shell);
   ({ vault } = makeVault());
   await vault.create(user.userId, new Uint8Array(32).fill(1));
 });

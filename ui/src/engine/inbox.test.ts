@@ -5,7 +5,6 @@ import { afterAll, beforeAll, beforeEach, expect, test, vi } from "vitest";
 import { serveCoreModule } from "../../test/core-module";
 import { startLocalService, type LocalService } from "../../test/local-service";
 import { apiClient } from "../api/client";
-import { storeSession } from "../bridge/shell-bridge";
 import { loadCore, setUpDevice } from "../core";
 import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import type { Vault } from "../vault";
@@ -32,15 +31,12 @@ afterAll(() => service.close());
 beforeEach(async () => {
   await service.call("POST", "/test/reset");
   service.route(shell);
-  const user = await service.account("alice");
-  alice = user;
-  shell.keychain = user.refreshToken;
-  await storeSession({ accessToken: user.accessToken });
+  alice = await service.signIn("alice", shell);
   ({ vault } = makeVault());
-  await vault.create(user.userId, new Uint8Array(32).fill(1));
-  const { deviceId } = await setUpDevice(vault, user.userId, apiClient(), 1, 1);
+  await vault.create(alice.userId, new Uint8Array(32).fill(1));
+  const { deviceId } = await setUpDevice(vault, alice.userId, apiClient(), 1, 1);
   resetEngine();
-  startMessaging({ userId: user.userId, deviceId }, vault);
+  startMessaging({ userId: alice.userId, deviceId }, vault);
 });
 
 /** Two "clear" items for alice's device: bob, who has no device, clears their chat for everyone twice. */
