@@ -3,7 +3,7 @@
 import { apiClient, type ApiClient } from "../api/client";
 import type { DeviceVault } from "../core";
 import { loadPrivacySummary } from "../session/privacy-summary";
-import { PersonaVault, vault } from "../vault";
+import { PersonaVault, vault, type Vault } from "../vault";
 import { MESSAGING_NOT_STARTED, PERSONA_NOT_STARTED } from "./errors";
 
 export interface Identity {
@@ -17,16 +17,16 @@ export interface Identity {
 }
 
 let main: Identity | null = null;
+/** The vault whose view each persona has. */
+let mainVault: Vault = vault;
 const personas = new Map<string, Identity>();
 const personaVaults = new Map<string, PersonaVault>();
 /** Chat id → the persona it belongs to; a chat not here is the main identity's. */
 const chatPersonas = new Map<string, string>();
 
-export function startMessaging(
-  { userId, deviceId }: { userId: string; deviceId: string },
-  mainVault: DeviceVault = vault,
-): void {
-  main = { userId, deviceId, personaId: null, api: apiClient(), vault: mainVault };
+export function startMessaging({ userId, deviceId }: { userId: string; deviceId: string }, given: Vault = vault): void {
+  mainVault = given;
+  main = { userId, deviceId, personaId: null, api: apiClient(), vault: given };
   loadPrivacySummary().catch(() => undefined);
 }
 
@@ -38,7 +38,7 @@ export function mainIdentity(): Identity {
 /** The persona's one vault view for the page's life. */
 export function personaVault(personaId: string): PersonaVault {
   let view = personaVaults.get(personaId);
-  if (!view) personaVaults.set(personaId, (view = new PersonaVault(personaId)));
+  if (!view) personaVaults.set(personaId, (view = new PersonaVault(personaId, mainVault)));
   return view;
 }
 

@@ -12,6 +12,7 @@ import { makeVault } from "../vault/testing/vault-fixture";
 import { openDirectChat } from "./chats";
 import { startMessaging } from "./identities";
 import { processInbox } from "./inbox";
+import { startPersona, type Persona } from "./personas";
 import { resetEngine } from "./reset";
 
 let service: LocalService;
@@ -84,4 +85,23 @@ test.each([
   expect((await vault.read()).inboxSeq).toBe(2);
   expect(acks()).toEqual([{ upTo: 2 }]);
   expect(await waiting()).toBe(0);
+});
+
+test("calls during a run share it and make one more pass; each pass takes the main inbox, then the personas", async () => {
+  await service.account("bob");
+  const persona = await service.call<Persona>("POST", "/v1/anonymous", { username: "bob" }, alice.accessToken);
+  expect(await startPersona(persona)).toBe(true);
+  const logged = (await service.call<unknown[]>("GET", "/test/requests")).length;
+
+  const run = processInbox();
+  expect(processInbox()).toBe(run);
+  expect(processInbox()).toBe(run);
+  await run;
+  const requests = (await service.call<Array<{ path: string; persona: string | null }>>("GET", "/test/requests")).slice(logged);
+  const inboxes = requests.filter((request) => request.path === "/v1/messages/inbox").map((request) => request.persona);
+  expect(inboxes).toEqual([null, persona.id, null, persona.id]);
+
+  const next = processInbox();
+  expect(next).not.toBe(run);
+  await next;
 });
