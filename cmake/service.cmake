@@ -33,6 +33,14 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
     set_tests_properties(web_engine_browser PROPERTIES
         ENVIRONMENT "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT}"
         TIMEOUT 900)
+    # The realtime client on the test-only realtime page: its socket, the back-off on the page clock
+    # and the typing indicators between two pages over the service's socket.
+    add_test(NAME web_realtime_browser
+        COMMAND "${VELMOR_NPM}" exec --no -- vitest run --config realtime-browser/vitest.config.ts
+        WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/ui")
+    set_tests_properties(web_realtime_browser PROPERTIES
+        ENVIRONMENT "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT}"
+        TIMEOUT 600)
 endif()
 
 if(BUILD_TESTING AND DEFINED VELMOR_PROGRAM AND DEFINED VELMOR_DEV_SERVER_CERT)

@@ -289,9 +289,14 @@ export class FakeShell {
         const data = event.data as string | ArrayBuffer;
         this.deliver(page, onMessage, typeof data === "string" ? { type: "Text", data } : { type: "Binary", data: [...new Uint8Array(data)] });
       });
+      const refused = () => reject(new CommandError(`WebSocket connection to ${url.href} failed`));
+      // A refused handshake comes as an error without a close in Node's client.
+      socket.addEventListener("error", () => {
+        if (!opened) refused();
+      });
       socket.addEventListener("close", (event) => {
         if (!opened) {
-          reject(new CommandError(`WebSocket connection to ${url.href} failed`));
+          refused();
           return;
         }
         if (this.sockets.delete(id)) this.deliver(page, onMessage, { type: "Close", data: { code: event.code, reason: event.reason } });

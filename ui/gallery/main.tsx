@@ -24,6 +24,7 @@ import {
   UnreadCounter,
   type IconName,
 } from "../src/kit";
+import { NotificationsDemo, UpdatesDemo } from "./notifications";
 import { PasscodeLockDemo, PasscodeSettingsDemo } from "./passcode";
 
 function Section({ title, children }: { title: string; children: React.ReactNode }) {
@@ -133,6 +134,14 @@ function Gallery() {
       <Section title="Passcode lock">
         <PasscodeSettingsDemo />
       </Section>
+      <div className="gallery-columns gallery-columns-2">
+        <Section title="Notifications">
+          <NotificationsDemo />
+        </Section>
+        <Section title="Updates">
+          <UpdatesDemo />
+        </Section>
+      </div>
       <Section title="Icons">
         <div className="gallery-icons">
           {(Object.keys(ICONS) as IconName[]).map((name) => (

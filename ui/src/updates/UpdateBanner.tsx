@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { brand } from "../api/origins";
+import type { UpdateStatus } from "../bridge/shell-bridge";
 import { translate } from "../i18n";
 import { Button } from "../kit";
 import { InstallButton } from "./InstallButton";
@@ -9,9 +10,13 @@ import { downloadPercent, watchUpdateStatus } from "./watch-update-status";
 /** The bar's width while the download's size is unknown. */
 const UNKNOWN_PROGRESS = 5;
 
-/** The download's progress, then the notice of a ready update with its install button and notes. */
+/** The shell's update: its download's progress, then the notice of the ready update. */
 export function UpdateBanner() {
-  const status = watchUpdateStatus();
+  return <UpdateBannerView status={watchUpdateStatus()} />;
+}
+
+/** The banner of one update status: nothing without one. */
+export function UpdateBannerView({ status }: { status: UpdateStatus | null }) {
   const [notesShown, setNotesShown] = useState(false);
   if (!status) return null;
   const values = { name: brand.name, version: status.version };
@@ -47,9 +52,5 @@ export function UpdateBanner() {
 
 /** The update banner in the sign-in page's banner slot. */
 export function SignInUpdateBanner() {
-  return (
-    <div className="tw-signin-update">
-      <UpdateBanner />
-    </div>
-  );
+  return <UpdateBanner />;
 }

@@ -1,4 +1,4 @@
-export { SignInUpdateBanner, UpdateBanner } from "./UpdateBanner";
+export { SignInUpdateBanner, UpdateBanner, UpdateBannerView } from "./UpdateBanner";
 export { systemName } from "./system-name";
 export { VersionLine } from "./VersionLine";
 export { VersionRow } from "./VersionRow";
