@@ -1,0 +1,242 @@
+// Two real program instances, each in a desktop session of its own, against the local service: A signs
+// up, saves its recovery key as a file twice, is signed out by the service, signs in again and opens
+// its messages with that key; B then signs in to the same account and gets the history key from A by
+// the hand-off, the same code shown on both screens. Each page is driven by its probe.
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { startLocalService } from "./local_service.mjs";
+import { check, finish, program } from "./harness.mjs";
+
+const home = process.env.HOME;
+const configHome = process.env.XDG_CONFIG_HOME;
+const sourceDir = process.env.VELMOR_SOURCE_DIR;
+if (!home || !configHome || !sourceDir) throw new Error("run this through ctest (a session with XDG directories)");
+const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
+// The service runs on the program's built-in API host with the build tree's development certificate.
+const devCa = join(dirname(program), "devca");
+process.env.VELMOR_API_BASE ??= apiBase;
+process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
+process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
+process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+
+const { control, stop: stopService } = await startLocalService();
+await control("POST", "/test/pow", { difficulty: 8 });
+
+const downloads = join(home, "Downloads");
+mkdirSync(downloads, { recursive: true });
+mkdirSync(configHome, { recursive: true });
+writeFileSync(join(configHome, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="$HOME/Downloads"\n`);
+
+const EMAIL = "dana@example.test";
+
+// What both probes use: waiting for the page, typing as a user does, and the service's test
+// controls through the shell's own HTTP bridge (the page policy admits no other way out).
+const HELPERS = `
+  const API = ${JSON.stringify(apiBase)};
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const until = async (find, what, ms = 90000) => {
+    const deadline = Date.now() + ms;
+    for (;;) {
+      const found = find();
+      if (found) return found;
+      if (Date.now() > deadline) throw new Error("timed out waiting for " + what + " on " + location.pathname + ": " + document.body.innerText.slice(0, 400));
+      await sleep(100);
+    }
+  };
+  const byText = (selector, text) => [...document.querySelectorAll(selector)].find((node) => node.textContent.trim() === text);
+  const button = (text) => until(() => { const found = byText("button", text); return found && !found.disabled && found; }, "button " + text);
+  const type = (input, value) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  };
+  const field = (label) => until(() => document.querySelector('input[aria-label="' + label + '"]') ||
+    [...document.querySelectorAll("label")].filter((l) => l.textContent.trim() === label).map((l) => document.getElementById(l.htmlFor))[0], "field " + label);
+  const bytesOf = (data) => data instanceof ArrayBuffer ? new Uint8Array(data) : ArrayBuffer.isView(data) ? new Uint8Array(data.buffer, data.byteOffset, data.byteLength) : Uint8Array.from(data);
+  const control = async (method, path) => {
+    const rid = await window.__SHELL__.invoke("plugin:http|fetch", { clientConfig: { method, url: API + path, headers: [], data: null } });
+    const head = await window.__SHELL__.invoke("plugin:http|fetch_send", { rid });
+    let text = "";
+    for (;;) {
+      const chunk = await window.__SHELL__.invoke("plugin:http|fetch_read_body", { rid: head.rid });
+      text += new TextDecoder().decode(bytesOf(chunk.data));
+      if (chunk.done) break;
+    }
+    return text ? JSON.parse(text) : undefined;
+  };
+  const stage = (next) => (next === undefined ? localStorage.getItem("probe-stage") : localStorage.setItem("probe-stage", next));
+  const onStart = location.pathname === "/" || location.pathname === "/index.html";
+  const onChats = location.pathname.startsWith("/chats");
+  // From the start page to the code step and past it with the newest mailed code.
+  const signInByCode = async () => {
+    (await button("Log in with email")).click();
+    type(await field("Email"), ${JSON.stringify(EMAIL)});
+    const mailed = (await control("GET", "/test/mail?to=" + encodeURIComponent(${JSON.stringify(EMAIL)}))).length;
+    (await button("Continue")).click();
+    await until(() => byText("h1", "Enter the 6-digit code"), "the code step");
+    let codes = [];
+    for (let tries = 0; codes.length <= mailed && tries < 100; tries += 1) {
+      codes = await control("GET", "/test/mail?to=" + encodeURIComponent(${JSON.stringify(EMAIL)}));
+      if (codes.length <= mailed) await sleep(100);
+    }
+    type(document.querySelector(".tw-code-input"), codes.at(-1).code);
+  };
+`;
+
+const probeA = `${HELPERS}
+  if (onStart && stage() === null) {
+    await signInByCode();
+    type(await field("Username"), "dana");
+    (await button("Continue")).click();
+    const key = (await until(() => document.querySelector(".tw-recovery-key"), "the recovery key")).textContent;
+    localStorage.setItem("probe-key", key);
+    (await button("Save as file")).click();
+    await sleep(1500);
+    (await button("Save as file")).click();
+    await sleep(1500);
+    stage("signed-up");
+    (await button("Continue")).click();
+    return { stage: "signed-up", key };
+  }
+  if (onChats && stage() === "signed-up") {
+    await until(() => document.querySelector(".tw-signed-in"), "the signed-in frame");
+    stage("waiting-for-sign-out");
+    return { stage: "chats" };
+  }
+  if (onStart && stage() === "waiting-for-sign-out") {
+    await signInByCode();
+    await until(() => byText("h1", "Open your messages"), "the unlock step");
+    type(await field("Recovery key"), localStorage.getItem("probe-key").toLowerCase().replaceAll("-", " "));
+    stage("signed-in-again");
+    (await button("Use recovery key")).click();
+    return { stage: "unlocking" };
+  }
+  if (onChats && stage() === "signed-in-again") {
+    await until(() => document.querySelector(".tw-signed-in"), "the signed-in frame");
+    await sleep(500);
+    const oldChats = document.querySelectorAll(".tw-old-chats").length;
+    stage("answering");
+    console.log("VELMOR-A-READY " + JSON.stringify({ oldChats }));
+    (await button("Give it my messages")).click();
+    const code = (await until(() => document.querySelector(".tw-new-login .tw-handoff-code"), "the code on A")).textContent;
+    (await button("Yes, same code")).click();
+    await until(() => !document.querySelector(".tw-new-login"), "the prompt to close");
+    return { stage: "handed", code, oldChats };
+  }
+  return { stage: "elsewhere", path: location.pathname, stored: stage() };
+`;
+
+const probeB = `${HELPERS}
+  if (onStart && stage() === null) {
+    await signInByCode();
+    await until(() => byText("h1", "Open your messages"), "the unlock step");
+    const code = (await until(() => document.querySelector(".tw-unlock .tw-handoff-code"), "the code on B")).textContent;
+    localStorage.setItem("probe-code", code);
+    stage("confirmed");
+    (await button("Yes, same code")).click();
+    return { stage: "confirmed", code };
+  }
+  if (onChats && stage() === "confirmed") {
+    await until(() => document.querySelector(".tw-signed-in"), "the signed-in frame");
+    await sleep(500);
+    return { stage: "chats", code: localStorage.getItem("probe-code"), oldChats: document.querySelectorAll(".tw-old-chats").length };
+  }
+  return { stage: "elsewhere", path: location.pathname, stored: stage() };
+`;
+
+// Starts one instance; `session` runs it in a desktop session of its own. Resolves reports one by one.
+function startInstance(name, probeScript, session) {
+  const dir = mkdtempSync(join(tmpdir(), `velmor-${name}-`));
+  const scriptPath = join(dir, "probe.js");
+  writeFileSync(scriptPath, probeScript);
+  const [command, args] = session ? [join(sourceDir, "scripts/with-session.sh"), [program]] : [program, []];
+  const child = spawn(command, args, {
+    env: { ...process.env, VELMOR_IN_SESSION: session ? "" : process.env.VELMOR_IN_SESSION, VELMOR_TEST_CONSOLE: "1", VELMOR_TEST_SCRIPT: scriptPath },
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  const instance = { name, output: "", reports: [], waiters: [] };
+  let buffered = "";
+  child.stdout.on("data", (chunk) => {
+    instance.output += chunk;
+    buffered += chunk;
+    let newline;
+    while ((newline = buffered.indexOf("\n")) >= 0) {
+      const line = buffered.slice(0, newline);
+      buffered = buffered.slice(newline + 1);
+      const at = line.indexOf("VELMOR-PROBE ");
+      if (at < 0) continue;
+      instance.reports.push(JSON.parse(line.slice(at + "VELMOR-PROBE ".length)));
+      for (const waiter of instance.waiters.splice(0)) waiter();
+    }
+  });
+  child.stderr.on("data", (chunk) => (instance.output += chunk));
+  instance.stop = () => {
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+  };
+  instance.report = async (want, timeoutMs) => {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const found = instance.reports.find((report) => report.value?.stage === want || report.error);
+      if (found?.error) throw new Error(`${name}: ${found.error}\n${instance.output.slice(-3000)}`);
+      if (found) return found.value;
+      if (Date.now() > deadline) throw new Error(`${name}: no "${want}" report; reports ${JSON.stringify(instance.reports)}\n${instance.output.slice(-3000)}`);
+      await new Promise((resolve) => {
+        instance.waiters.push(resolve);
+        setTimeout(resolve, 500);
+      });
+    }
+  };
+  return instance;
+}
+
+const instances = [];
+try {
+  const a = startInstance("a", probeA, false);
+  instances.push(a);
+  const signedUp = await a.report("signed-up", 90000);
+  check(/^([0-9A-Z]{4}-){7}[0-9A-Z]{4}$/.test(signedUp.key), "A signed up and was shown its recovery key", signedUp);
+  await a.report("chats", 60000);
+
+  const saved = join(downloads, "Velmor-recovery-key.txt");
+  const savedAgain = join(downloads, "Velmor-recovery-key (2).txt");
+  const lines = `Velmor recovery key\n\n${signedUp.key}\n`;
+  check(existsSync(saved) && readFileSync(saved, "utf8") === lines, "Save as file put the key in the download folder", existsSync(saved) && readFileSync(saved, "utf8"));
+  check(existsSync(savedAgain) && readFileSync(savedAgain, "utf8") === lines, "a second save went beside it as (2)");
+
+  // The service ends A's session; A's page finds out at its next read of the session list.
+  const me = await control("POST", "/test/sessions/access-token", { username: "dana" });
+  await control("POST", "/test/sessions/revoke", { userId: await whoIs(me.accessToken) });
+  await a.report("unlocking", 90000);
+
+  const b = startInstance("b", probeB, true);
+  instances.push(b);
+  const [handed, confirmed] = await Promise.all([a.report("handed", 150000), b.report("confirmed", 150000)]);
+  const arrived = await b.report("chats", 60000);
+  check(handed.oldChats === 0, "A opened its messages with the recovery key (no old-chats prompt)", handed);
+  check(/^\d{3} \d{3}$/.test(handed.code) && handed.code === confirmed.code, "the same code stood on both screens", { a: handed.code, b: confirmed.code });
+  check(arrived.oldChats === 0, "B holds the history key after the hand-off", arrived);
+} finally {
+  for (const instance of instances) instance.stop();
+  stopService();
+}
+finish();
+
+async function whoIs(accessToken) {
+  const { request } = await import("node:https");
+  const ca = readFileSync(process.env.VELMOR_DEV_CA_CERT);
+  return new Promise((resolve, reject) => {
+    const sent = request(new URL("/v1/accounts/me", apiBase), { ca, headers: { Authorization: `Bearer ${accessToken}` } }, (response) => {
+      let text = "";
+      response.on("data", (chunk) => (text += chunk));
+      response.on("end", () => resolve(JSON.parse(text).id));
+    });
+    sent.on("error", reject);
+    sent.end();
+  });
+}
