@@ -147,6 +147,9 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   };
 
   const server: Server = options.tls ? createHttpsServer(options.tls, handle) : createHttpServer(handle);
+  // Idle connections stay open longer than clients keep theirs (undici: 4 s, browsers: longer), so that a client never
+  // sends on a connection the service is closing at that moment.
+  server.keepAliveTimeout = 65_000;
   realtime.attach(server);
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
