@@ -12,6 +12,7 @@ export default mergeConfig(
       // `make test` runs this beside the other layers' tests: a test that loads its modules afresh
       // may wait long for the CPU, which is no fault of the code under test.
       testTimeout: 30_000,
+      hookTimeout: 60_000,
     },
   }),
 );
