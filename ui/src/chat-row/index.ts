@@ -1,0 +1,2 @@
+export { ChatRow, type ChatRowProps } from "./ChatRow";
+export { chatDisplayName } from "./display-name";

@@ -1,0 +1,1 @@
+export { formatDayLabel, formatListTime, formatMessageTime, sameDay } from "./time-labels";
