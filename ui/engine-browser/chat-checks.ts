@@ -114,3 +114,6 @@ export async function directChat(world: World): Promise<DirectChat> {
   await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
   return { alice, bob, chatId, a1, b1 };
 }
+
+/** What the engine asked of the realtime side, in order ("typing <chat id>", "reopen"). */
+export const hookCalls = (client: Client) => client.run((harness) => [...harness.hookCalls]);

@@ -9,6 +9,7 @@ import {
   drain,
   expectConverged,
   groupView,
+  hookCalls,
   openChatWith,
   reconcile,
   requestsFrom,
@@ -56,6 +57,8 @@ test("a chat opened with B's two devices while A has a second: one commit adds a
   for (const client of [a2, b1, b2]) await drain(client);
   expect(count(await sent(), "POST /v1/messages/join")).toBe(0);
   await expectConverged(world, [a1, a2, b1, b2], chatId, [alice.userId, bob.userId]);
+  // the merge on a1 and each welcome drop the chat's typing keys
+  for (const client of [a1, a2, b1, b2]) expect(await hookCalls(client)).toContain(`typing ${chatId}`);
   expect(a1.page.url()).toContain("/harness/engine/");
   expect(a1.warnings).toEqual([]);
 });
@@ -67,6 +70,7 @@ test.each(["A3 first", "A1 first", "both at once"])("a third device of A arrives
   if (order === "A3 first") {
     expect(await reconcile(a3, chatId)).toBe("ok");
     expect(count(await sent(), "POST /v1/messages/join")).toBe(1);
+    expect(await hookCalls(a3)).toEqual([`typing ${chatId}`]);
     await drain(a1);
     const afterJoin = await requestsFrom(world);
     expect(await reconcile(a1, chatId)).toBe("ok");

@@ -1,4 +1,5 @@
 // `Chat`: the engine's form of a service chat record, seen by one identity.
+import { chatIdOf } from "../message";
 
 export interface ChatPeer {
   id: string;
@@ -68,6 +69,15 @@ export function chatFromRecord(record: unknown, as: string | null, me: string): 
 
 /** Whether the chat lists the device in its group. */
 export const listsDevice = (chat: Chat, deviceId: string) => chat.devices.some((device) => device.deviceId === deviceId);
+
+/** Whether the MLS group id is that of the chat (a malformed id is not). */
+export function isGroupOf(groupId: Uint8Array, chatId: string): boolean {
+  try {
+    return chatIdOf(groupId) === chatId;
+  } catch {
+    return false;
+  }
+}
 
 /** True while `mutedUntil` is set and later than `now`. */
 export function isMuted(chat: Pick<Chat, "mutedUntil">, now: Date = new Date()): boolean {

@@ -1,10 +1,11 @@
 // What one inbox item does to the device and the vault record, inside its device operation. The
 // membership items are here; the message items come with sending.
-import { base64url } from "../codec/base64";
 import type { components } from "../../../docs/api/schema";
+import { base64url } from "../codec/base64";
 import type { CoreDevice } from "../core";
-import { chatIdOf, groupIdOf } from "../message";
+import { groupIdOf } from "../message";
 import type { VaultContents } from "../vault";
+import { isGroupOf } from "./chat";
 import { recheckChats } from "./chat-memory";
 import { chatWithUsers } from "./chat-fetch";
 import { WELCOME_FOR_ANOTHER_CHAT } from "./errors";
@@ -19,17 +20,9 @@ export type ItemResult = { kind: "nothing" } | { kind: "joined" };
 
 const NOTHING: ItemResult = { kind: "nothing" };
 
-function sameChat(groupId: Uint8Array, chatId: string): boolean {
-  try {
-    return chatIdOf(groupId) === chatId;
-  } catch {
-    return false;
-  }
-}
-
 async function processWelcome(device: CoreDevice, item: InboxItem, identity: Identity): Promise<ItemResult> {
   const groupId = device.join(base64url.decode(item.payload ?? ""));
-  if (!sameChat(groupId, item.chatId)) throw new Error(WELCOME_FOR_ANOTHER_CHAT);
+  if (!isGroupOf(groupId, item.chatId)) throw new Error(WELCOME_FOR_ANOTHER_CHAT);
   try {
     await checkMemberDevices(device, await chatWithUsers(item.chatId, identity));
   } catch (failure) {

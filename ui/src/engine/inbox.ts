@@ -2,9 +2,9 @@
 // the item's `seq` with the device state, the acknowledgement after each page, and the re-checks
 // once the inbox is empty.
 import { ApiError } from "../api/api-error";
+import { withDevice } from "../core";
 import { SignedOut } from "../session/signed-out";
 import { rejoinChats } from "./chat-memory";
-import { withDevice } from "../core";
 import { INBOX_ITEM_SKIPPED } from "./errors";
 import { raiseEngineEvent } from "./events";
 import { allIdentities, learnChatIdentity, type Identity } from "./identities";

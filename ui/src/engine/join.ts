@@ -3,8 +3,8 @@
 import { ApiError } from "../api/api-error";
 import { base64url } from "../codec/base64";
 import type { CoreDevice } from "../core";
-import { chatIdOf, groupIdOf } from "../message";
-import { listsDevice, type Chat } from "./chat";
+import { groupIdOf } from "../message";
+import { isGroupOf, listsDevice, type Chat } from "./chat";
 import { memberUsers } from "./chat-memory";
 import { getChat } from "./chat-fetch";
 import { onDevice } from "./device-operation";
@@ -34,13 +34,7 @@ function joinOnce(identity: Identity, chat: Chat, groupInfo: Uint8Array, epoch: 
     const chatGroup = groupIdOf(chat.id);
     device.forgetGroup(chatGroup);
     const [groupId, commit] = device.joinExternal(groupInfo);
-    let ours = false;
-    try {
-      ours = chatIdOf(groupId) === chat.id;
-    } catch {
-      ours = false;
-    }
-    if (!ours || !isListedMember(device, groupId, registered)) {
+    if (!isGroupOf(groupId, chat.id) || !isListedMember(device, groupId, registered)) {
       device.forgetGroup(groupId);
       throw new Error(FOREIGN_JOIN_DETAILS);
     }
