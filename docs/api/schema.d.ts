@@ -1185,6 +1185,163 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/contacts": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The people the caller's identity is connected with. */
+        get: operations["listContacts"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/official": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The official channel as the account sees it. */
+        get: operations["getOfficialChannel"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/official/prefs": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        /** Marks the channel read (`read` true) or mutes and unmutes it. */
+        put: operations["putOfficialPrefs"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/profiles/{userId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** A user's sealed profile segments and the ids of its photos; 404 for anything but an account. */
+        get: operations["getProfile"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/profiles/{userId}/photos/{photoId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The sealed bytes of one photo of a user. */
+        get: operations["getProfilePhoto"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/profiles/me/segments/{segment}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        /** Replaces one sealed segment of the caller's profile (at most 4096 bytes); not for a persona. */
+        put: operations["putProfileSegment"];
+        post?: never;
+        /** Removes one segment of the caller's profile; 404 when there is none. */
+        delete: operations["deleteProfileSegment"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/profiles/me/photos": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Adds a sealed photo (at most 524269 bytes), which becomes the current one.
+         * @description 409 "too_many_photos" while the profile holds 20 photos.
+         */
+        post: operations["addProfilePhoto"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/profiles/me/photos/{photoId}/current": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        /** Makes one of the caller's photos the current one. */
+        put: operations["setCurrentProfilePhoto"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/profiles/me/photos/{photoId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        /** Deletes one of the caller's photos; deleting the current one leaves none current. */
+        delete: operations["deleteProfilePhoto"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/v1/realtime": {
         parameters: {
             query?: never;
@@ -1263,9 +1420,27 @@ export interface components {
             colour?: string;
             ownLabel?: string;
         };
-        /** @description A user's badges as others see them. */
+        /** @description A label given by the service team. */
+        BadgeLabel: {
+            text: string;
+            /** @description good */
+            tone?: string;
+            description?: string;
+        };
+        /** @description A user's badges as others see them; a persona's holds only `anonymous`. */
         BadgeRecord: {
-            [key: string]: unknown;
+            verified?: boolean;
+            /** @description The star badge shows. */
+            premium?: boolean;
+            /** @description A member of the service team. */
+            staff?: boolean;
+            emojiStatus?: string;
+            glow?: boolean;
+            colour?: string;
+            label?: components["schemas"]["BadgeLabel"];
+            ownLabel?: string;
+            /** @description The persona's alias. */
+            anonymous?: string;
         };
         AccountInfo: {
             values: {
@@ -1698,6 +1873,47 @@ export interface components {
             chatId: string;
             messageIds: string[];
         };
+        ContactList: {
+            contacts: {
+                user: components["schemas"]["UserSummary"];
+            }[];
+        };
+        OfficialMessage: {
+            id: string;
+            /** @description Text with the rich-text marks. */
+            body: string;
+            /** Format: date-time */
+            createdAt: string;
+        };
+        OfficialChannel: {
+            messages: components["schemas"]["OfficialMessage"][];
+            muted: boolean;
+            unread: number;
+        };
+        OfficialPrefs: {
+            /** @constant */
+            read?: true;
+            muted?: boolean;
+        };
+        SealedBlob: {
+            /** @description base64url of the sealed bytes. */
+            blob: string;
+        };
+        PhotoRef: {
+            id: string;
+        };
+        Profile: {
+            segments: {
+                /** @enum {string} */
+                segment: "name" | "bio";
+                blob: string;
+            }[];
+            /** @description Newest first; at most one is current. */
+            photos: {
+                id: string;
+                current: boolean;
+            }[];
+        };
     };
     responses: {
         /** @description A failure. */
@@ -1715,6 +1931,8 @@ export interface components {
     parameters: {
         ChatId: string;
         RequestId: string;
+        PhotoId: string;
+        Segment: "name" | "bio";
     };
     requestBodies: never;
     headers: never;
@@ -3395,6 +3613,231 @@ export interface operations {
         };
         responses: {
             /** @description Removed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    listContacts: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The connections, by user name. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ContactList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getOfficialChannel: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Its messages, newest first, whether it is muted and how many messages are unread. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OfficialChannel"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putOfficialPrefs: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["OfficialPrefs"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getProfile: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                userId: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The profile record. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Profile"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getProfilePhoto: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                userId: string;
+                photoId: components["parameters"]["PhotoId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The sealed photo. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SealedBlob"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putProfileSegment: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                segment: components["parameters"]["Segment"];
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["SealedBlob"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    deleteProfileSegment: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                segment: components["parameters"]["Segment"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Removed. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    addProfilePhoto: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["SealedBlob"];
+            };
+        };
+        responses: {
+            /** @description The new photo's id. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PhotoRef"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    setCurrentProfilePhoto: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                photoId: components["parameters"]["PhotoId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    deleteProfilePhoto: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                photoId: components["parameters"]["PhotoId"];
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Deleted. */
             204: {
                 headers: {
                     [name: string]: unknown;

@@ -53,6 +53,22 @@ export class ContactBook {
     return request?.toId === userId ? request : undefined;
   }
 
+  /** The ids the user is connected with. */
+  connectionsOf(userId: string): string[] {
+    return [...this.connections].flatMap((pair) => {
+      const [a, b] = pair.split("/");
+      return a === userId ? [b!] : b === userId ? [a!] : [];
+    });
+  }
+
+  /** Connects the two at once, closing any request between them. */
+  connect(a: string, b: string): void {
+    for (const request of this.requests.values()) {
+      if ((request.fromId === a && request.toId === b) || (request.fromId === b && request.toId === a)) this.requests.delete(request.id);
+    }
+    this.connections.add(pairKey(a, b));
+  }
+
   accept(request: ContactRequest): void {
     this.requests.delete(request.id);
     this.connections.add(pairKey(request.fromId, request.toId));

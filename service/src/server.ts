@@ -23,6 +23,8 @@ import { addSignUpRoutes } from "./resources/sign-up.ts";
 import { addPersonaRoutes } from "./resources/personas.ts";
 import { addUserRoutes } from "./resources/users.ts";
 import { addContactRoutes } from "./resources/contacts.ts";
+import { addOfficialRoutes } from "./resources/official.ts";
+import { addProfileRoutes } from "./resources/profiles.ts";
 import { addPresenceRoutes } from "./resources/presence.ts";
 import { addChatRoutes } from "./resources/chats.ts";
 import { addMembershipRoutes } from "./resources/membership.ts";
@@ -32,6 +34,7 @@ import { addArchiveRoutes } from "./resources/archive.ts";
 import { addUpdateControls, addUpdateRoutes, UpdateReleases } from "./resources/updates.ts";
 import { RealtimeHub } from "./realtime-hub.ts";
 import { addMessagingControls } from "./testing/messaging-controls.ts";
+import { addPeopleControls } from "./testing/people-controls.ts";
 import { Store } from "./store.ts";
 import { addTestControls } from "./testing/controls.ts";
 import { addSignInTestControls } from "./testing/sign-in-controls.ts";
@@ -82,6 +85,8 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addPersonaRoutes(api, store);
   addUserRoutes(api, store);
   addContactRoutes(api, store);
+  addOfficialRoutes(api, store);
+  addProfileRoutes(api, store);
   addPresenceRoutes(api, store, clock);
   addChatRoutes(api, store, clock);
   addMembershipRoutes(api, store);
@@ -95,6 +100,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   if (options.testControls) addTestControls(controls, { store, clock, faults, log });
   if (options.testControls) addSignInTestControls(controls, store);
   if (options.testControls) addMessagingControls(controls, { store, realtime });
+  if (options.testControls) addPeopleControls(controls, { store, realtime });
   if (options.testControls) addUpdateControls(controls, releases);
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {

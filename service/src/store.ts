@@ -16,10 +16,15 @@ import { MessageLog } from "./message-log.ts";
 import { ArchiveStore } from "./archive-store.ts";
 import { ContactBook } from "./contact-book.ts";
 import { PresenceBoard } from "./presence-board.ts";
+import { OfficialChannel } from "./official-channel.ts";
+import { ProfileStore } from "./profile-store.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
 export type BadgeSettings = components["schemas"]["BadgeSettings"];
+export type BadgeRecord = components["schemas"]["BadgeRecord"];
+/** What the service team gives an account: marks and a label. */
+export type TeamBadges = Pick<BadgeRecord, "verified" | "staff" | "label">;
 
 export const ACCESS_TOKEN_SECONDS = 15 * 60;
 export const REFRESH_TOKEN_SECONDS = 30 * 24 * 60 * 60;
@@ -84,6 +89,7 @@ export class Store {
   readonly accounts = new Map<string, Account>();
   readonly privacy = new Map<string, PrivacySettings>();
   readonly badges = new Map<string, BadgeSettings>();
+  readonly teamBadges = new Map<string, TeamBadges>();
   private sessions = new Map<string, SessionRecord>();
   /** Each session's devices; they end with their session. */
   readonly devices = new DeviceRegistry();
@@ -94,6 +100,8 @@ export class Store {
   readonly archive = new ArchiveStore();
   readonly contacts = new ContactBook();
   readonly presence = new PresenceBoard();
+  readonly official = new OfficialChannel();
+  readonly profiles = new ProfileStore();
 
   readonly security = new AccountSecurity();
   readonly pow = new ProofOfWork();
@@ -123,6 +131,9 @@ export class Store {
     this.archive.clear();
     this.contacts.clear();
     this.presence.clear();
+    this.teamBadges.clear();
+    this.official.clear();
+    this.profiles.clear();
   }
 
   createAccount(username: string): Account {

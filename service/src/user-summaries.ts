@@ -1,17 +1,17 @@
 // Users and personas as others see them.
 import { badgeRecord } from "./resources/premium.ts";
-import type { Account, Store } from "./store.ts";
+import type { Account, BadgeRecord, Store } from "./store.ts";
 
 export interface UserSummary {
   id: string;
   username: string;
-  badges: Record<string, unknown>;
+  badges: BadgeRecord;
 }
 
 /** An account's summary, or a persona's: its id and its alias as a badge, nothing of its account. */
 export function userSummary(store: Store, userId: string): UserSummary | undefined {
   const account = store.accounts.get(userId);
-  if (account) return { id: account.id, username: account.username, badges: badgeRecord(store.badges.get(account.id) ?? {}) };
+  if (account) return { id: account.id, username: account.username, badges: badgeRecord(store.badges.get(account.id) ?? {}, store.teamBadges.get(account.id)) };
   const persona = store.personas.get(userId);
   if (persona) return { id: persona.id, username: "", badges: { anonymous: persona.name } };
   return undefined;

@@ -1,4 +1,4 @@
-// "/v1/contacts/requests": contact requests to and from the caller's identity.
+// "/v1/contacts": the caller identity's connections, and the contact requests to and from it.
 import { acting, notFound } from "../chat-access.ts";
 import type { ContactRequest } from "../contact-book.ts";
 import { noContent, ok, type Router } from "../http.ts";
@@ -10,6 +10,13 @@ export function addContactRoutes(router: Router, store: Store): void {
     const user = userSummary(store, userId);
     return user ? [{ id: request.id, user }] : [];
   };
+
+  router.add("GET", "/v1/contacts", (request) => {
+    const { identity } = acting(request, store);
+    const users = store.contacts.connectionsOf(identity).flatMap((userId) => userSummary(store, userId) ?? []);
+    users.sort((a, b) => a.username.localeCompare(b.username));
+    return ok({ contacts: users.map((user) => ({ user })) });
+  });
 
   router.add("GET", "/v1/contacts/requests", (request) => {
     const { identity } = acting(request, store);

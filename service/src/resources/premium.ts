@@ -1,7 +1,7 @@
 // "/v1/premium": the account's limits and badge settings.
 import { authenticate } from "../auth.ts";
 import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
-import { ACCOUNT_LIMITS, type BadgeSettings, type Store } from "../store.ts";
+import { ACCOUNT_LIMITS, type BadgeRecord, type BadgeSettings, type Store, type TeamBadges } from "../store.ts";
 
 const MAX_OWN_LABEL = 20;
 
@@ -33,13 +33,16 @@ function parseBadgeSettings(body: Record<string, unknown>): BadgeSettings {
   return settings;
 }
 
-/** The badge record others see: the settings that show, without the hidden star. */
-export function badgeRecord(settings: BadgeSettings): Record<string, unknown> {
-  const record: Record<string, unknown> = { star: !settings.starHidden };
+/** The badge record others see: the team's marks and label, and the settings that show, without a hidden star. */
+export function badgeRecord(settings: BadgeSettings, team: TeamBadges = {}): BadgeRecord {
+  const record: BadgeRecord = { premium: !settings.starHidden };
+  if (team.verified) record.verified = true;
+  if (team.staff) record.staff = true;
   if (settings.emojiStatus) record.emojiStatus = settings.emojiStatus;
   if (settings.glow) record.glow = true;
-  if (settings.ownLabel) record.label = settings.ownLabel;
   if (settings.colour) record.colour = settings.colour;
+  if (team.label) record.label = { ...team.label };
+  if (settings.ownLabel) record.ownLabel = settings.ownLabel;
   return record;
 }
 
@@ -47,7 +50,7 @@ export function addPremiumRoutes(router: Router, store: Store): void {
   router.add("GET", "/v1/premium", (request) => {
     const { account } = authenticate(request, store);
     const mine = store.badges.get(account.id) ?? {};
-    return ok({ values: ACCOUNT_LIMITS, mine, badges: badgeRecord(mine) });
+    return ok({ values: ACCOUNT_LIMITS, mine, badges: badgeRecord(mine, store.teamBadges.get(account.id)) });
   });
 
   router.add("PUT", "/v1/premium/me", (request) => {
