@@ -5,7 +5,7 @@
 //
 //   node generate-context.mjs --dist DIR --out DIR --icon PNG --version X.Y.Z --api-host H
 //        --web-host H --api-base URL (--update-key B64 | --update-key-file PUB) --release 0|1
-//        [--bundle-type deb|rpm|appimage]
+//        [--bundle-type deb|rpm|appimage] [--app-icons PNG,PNG,...]
 //
 // Outputs (rewritten only when their content changes): run_context.cpp, asset_blob.S, assets.bin,
 // manifest.json (paths, hashes and sizes, for tests).
@@ -269,6 +269,14 @@ function main() {
     const icon = existsSync(args.icon) ? decodePng(readFileSync(args.icon)) : placeholderIcon();
     if (icon.width !== 32 || icon.height !== 32) throw new Error(`${args.icon} is not 32 x 32`);
     const iconAt = place(icon.rgba);
+    // The application icons as drawn (PNG files, each square), for the desktop's icon theme.
+    const appIcons = (args["app-icons"] ? args["app-icons"].split(",") : []).map((path) => {
+        const png = readFileSync(path);
+        const { width, height } = decodePng(png);
+        if (width !== height) throw new Error(`${path} is not square`);
+        const at = place(png);
+        return { pixels: width, offset: at.offset, bytes: at.size };
+    });
 
     const [major, minor, patch] = args.version.split(".").map((n) => Number.parseInt(n, 10));
     const policy = securityPolicy(args["web-host"]);
@@ -333,6 +341,7 @@ function main() {
     for (const [id, allow] of Object.entries(scopes)) {
         emit(`    context.command_scopes.emplace(${id}, UrlScope{{${allow.map(cString).join(", ")}}, {}});`);
     }
+    for (const i of appIcons) emit(`    context.app_icons.push_back(AppIcon{${i.pixels}, {velmor_asset_blob + ${i.offset}, ${i.bytes}}});`);
     emit(`    context.default_window_icon = WindowIcon{${icon.width}, ${icon.height}, {velmor_asset_blob + ${iconAt.offset}, ${iconAt.size}}};`);
     emit("    context.assets = assets;");
     emit(`    context.developer_tools = ${release ? "false" : "true"};`);

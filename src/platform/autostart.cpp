@@ -1,6 +1,7 @@
 #include "platform/autostart.h"
 
 #include "platform/app.h"
+#include "platform/app_icons.h"
 #include "platform/desktop_entry.h"
 #include "platform/gobject_ptr.h"
 
@@ -37,6 +38,8 @@ AutostartPlugin::AutostartPlugin(std::vector<std::string> launch_args)
 
 std::expected<void, std::string> AutostartPlugin::initialize(App& app) {
     product_name_ = app.context().product_name;
+    icon_name_ = app.context().identifier;
+    app_icons_ = app.context().app_icons;
     return {};
 }
 
@@ -76,8 +79,10 @@ std::expected<void, std::string> AutostartPlugin::enable() const {
     if (auto removed = disable(); !removed) {
         return removed;
     }
+    (void)install_app_icons(app_icons_, icon_name_); // launchers fall back to a generic icon
     return write_desktop_entry(entry_path(), {{"Type", "Application"},
                                               {"Name", product_name_},
+                                              {"Icon", icon_name_},
                                               {"Exec", exec_line(*program, launch_args_)},
                                               {"Terminal", "false"},
                                               {"StartupNotify", "false"}});

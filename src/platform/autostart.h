@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/plugin.h"
+#include "platform/run_context.h"
 
 #include <expected>
 #include <string>
@@ -28,6 +29,8 @@ class AutostartPlugin final : public Plugin {
 
     std::vector<std::string> launch_args_;
     std::string product_name_;
+    std::string icon_name_;         // the identifier, the desktop entry's Icon
+    std::vector<AppIcon> app_icons_; // installed with the entry
 };
 
 } // namespace velmor::platform

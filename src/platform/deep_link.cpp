@@ -1,6 +1,7 @@
 #include "platform/deep_link.h"
 
 #include "platform/app.h"
+#include "platform/app_icons.h"
 #include "platform/deep_link_url.h"
 #include "platform/desktop_entry.h"
 #include "platform/gobject_ptr.h"
@@ -55,6 +56,8 @@ std::expected<void, std::string> set_default_scheme_handlers(const std::string& 
 std::expected<void, std::string> DeepLinkPlugin::initialize(App& app) {
     schemes_ = app.context().deep_link_schemes;
     product_name_ = app.context().product_name;
+    icon_name_ = app.context().identifier;
+    app_icons_ = app.context().app_icons;
     std::lock_guard lock(mutex_);
     if (auto link = launch_link(app.args(), schemes_)) {
         current_ = std::vector<std::string>{*link};
@@ -96,12 +99,14 @@ std::expected<void, std::string> DeepLinkPlugin::register_schemes() const {
     const std::string entry = in_dir(g_get_user_data_dir(), "applications/" + std::string(kDesktopEntryName));
     auto written = write_desktop_entry(entry, {{"Type", "Application"},
                                                {"Name", product_name_},
+                                               {"Icon", icon_name_},
                                                {"Exec", exec_line(*program, {}, "%u")},
                                                {"Terminal", "false"},
                                                {"MimeType", mime_types}});
     if (!written) {
         return written;
     }
+    (void)install_app_icons(app_icons_, icon_name_); // launchers fall back to a generic icon
     return set_default_scheme_handlers(in_dir(g_get_user_config_dir(), "mimeapps.list"), schemes_,
                                        kDesktopEntryName);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/plugin.h"
+#include "platform/run_context.h"
 
 #include <mutex>
 #include <optional>
@@ -45,6 +46,8 @@ class DeepLinkPlugin final : public Plugin {
   private:
     std::vector<std::string> schemes_;
     std::string product_name_;
+    std::string icon_name_;         // the identifier, the desktop entry's Icon
+    std::vector<AppIcon> app_icons_; // installed with the entry
     mutable std::mutex mutex_;
     std::optional<std::vector<std::string>> current_;
 };

@@ -55,6 +55,12 @@ struct WindowIcon {
     std::span<const std::uint8_t> rgba; // width * height * 4 bytes
 };
 
+// An application icon as drawn: a square PNG file of `size` pixels.
+struct AppIcon {
+    std::uint32_t size = 0;
+    std::span<const std::uint8_t> png;
+};
+
 struct RunContext {
     std::string product_name;
     std::string main_binary_name;
@@ -70,6 +76,7 @@ struct RunContext {
     std::map<std::string, CommandGrant> allowed_commands;
     std::map<std::uint64_t, UrlScope> command_scopes;
     std::optional<WindowIcon> default_window_icon;
+    std::vector<AppIcon> app_icons; // for the desktop's icon theme
     AssetTable assets;
     bool developer_tools = false; // on only in non-release builds
 };
