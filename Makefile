@@ -22,7 +22,10 @@ core: configure
 ui: configure
 	cmake --build $(BUILD) -j $(JOBS) --target ui
 
-run: build
+# Only what it runs: the program (with the pages and the core module it embeds); the local service
+# runs from its sources.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmor
 	scripts/run-local.sh $(BUILD)
 
 test: build

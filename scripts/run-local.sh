@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make run`: starts the local service over TLS with the build tree's development certificate,
-# then the program; the service stops when the program ends.
+# then the program; the service stops when the program ends. The service offers the release in
+# $VELMOR_UPDATES_DIR (default BUILD_DIR/updates) to the program's update checks (docs/updates.md).
 #   scripts/run-local.sh BUILD_DIR [program arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,8 +32,9 @@ for file in "$cert" "$key" "$ca"; do
     [ -f "$file" ] || { echo "run-local: missing development certificate $file (build first)" >&2; exit 1; }
 done
 
+updates=${VELMOR_UPDATES_DIR:-$build/updates}
 "$root/service/node_modules/.bin/tsx" "$root/service/src/main.ts" \
-    --host 127.0.0.1 --port "$port" --cert "$cert" --key "$key" --web-host "$web_host" &
+    --host 127.0.0.1 --port "$port" --cert "$cert" --key "$key" --web-host "$web_host" --updates "$updates" &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
 
