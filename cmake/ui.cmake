@@ -20,6 +20,26 @@ set(ui_env
     "VELMOR_API_BASE=${VELMOR_API_BASE}"
     "VELMOR_WEB_HOST=${VELMOR_WEB_HOST}")
 set(ui_depends ${ui_sources})
+
+# The emoji data module and the local web host's stand-in emoji images, written by
+# ui/build-tools/build-emoji.ts from Debian's unicode-data and fonts-noto-color-emoji.
+set(VELMOR_EMOJI_DIR "${CMAKE_BINARY_DIR}/emoji")
+set(VELMOR_EMOJI_IMAGES "${VELMOR_EMOJI_DIR}/web-host" CACHE INTERNAL "The local web host's emoji images")
+file(GLOB emoji_tools CONFIGURE_DEPENDS
+    "${ui_dir}/build-tools/build-emoji.ts" "${ui_dir}/build-tools/emoji-*" "${ui_dir}/build-tools/color-bitmap-font.ts")
+add_custom_command(
+    OUTPUT "${VELMOR_EMOJI_DIR}/emoji-data.js" "${VELMOR_EMOJI_DIR}/images.stamp"
+    COMMAND "${ui_dir}/node_modules/.bin/vite-node" build-tools/build-emoji.ts
+            --out "${VELMOR_EMOJI_DIR}" --images "${VELMOR_EMOJI_IMAGES}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${VELMOR_EMOJI_DIR}/images.stamp"
+    WORKING_DIRECTORY "${ui_dir}"
+    DEPENDS ${emoji_tools} "${ui_dir}/src/emoji/dataset.ts" "${ui_dir}/package-lock.json"
+            /usr/share/unicode/emoji/emoji-test.txt /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
+    COMMENT "Building the emoji data and images into ${VELMOR_EMOJI_DIR}"
+    VERBATIM USES_TERMINAL)
+add_custom_target(emoji_data ALL DEPENDS "${VELMOR_EMOJI_DIR}/emoji-data.js" "${VELMOR_EMOJI_DIR}/images.stamp")
+list(APPEND ui_env "VELMOR_EMOJI_DATA_MODULE=${VELMOR_EMOJI_DIR}/emoji-data.js")
+list(APPEND ui_depends "${VELMOR_EMOJI_DIR}/emoji-data.js")
 if(TARGET core_wasm AND VELMOR_CORE_WASM_MANIFEST)
     # The digest is known only once the module is built: the build reads it from the manifest.
     list(APPEND ui_env "VELMOR_CORE_WASM_MANIFEST=${VELMOR_CORE_WASM_MANIFEST}")

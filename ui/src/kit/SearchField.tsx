@@ -10,7 +10,7 @@ export function SearchField({ label, ...input }: SearchFieldProps) {
   return (
     <div className="tw-field tw-search">
       <Icon name="search" size={16} />
-      <input {...input} type="search" placeholder={translate("Search")} aria-label={label ?? translate("Search")} />
+      <input {...input} type="search" placeholder={input.placeholder ?? translate("Search")} aria-label={label ?? translate("Search")} />
     </div>
   );
 }

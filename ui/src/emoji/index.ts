@@ -1,0 +1,23 @@
+export {
+  animatedFileCode,
+  isStatusBlockedEmoji,
+  LEGACY_STATUS_COLOURS,
+  LEGACY_STATUS_SHAPES,
+  parseEmojiCode,
+  parseLegacyStatusIcon,
+  parseSymbolCode,
+  STATUS_BLOCKED_CODES,
+  STATUS_BLOCKED_EMOJI,
+  threeDCharacters,
+  threeDCode,
+  type EmojiCode,
+  type LegacyShape,
+  type SymbolCode,
+} from "./codes";
+export { EmojiPicker, type EmojiPickerProps } from "./EmojiPicker";
+export { EmojiPopover, type EmojiPopoverProps } from "./EmojiPopover";
+export { AnimatedEmoji, EmojiStatus, EmojiView, SymbolEmoji, ThreeDEmoji } from "./EmojiView";
+export { emojiLabel, legacyShapeLabel, symbolLabel } from "./labels";
+export { addRecentEmoji, getRecentEmoji, MAX_RECENT_EMOJI, useRecentEmoji } from "./recents";
+export { searchEmoji, type CustomGroup, type CustomItem, type PickerMode } from "./search";
+export { symbolPalettes, symbolShapes, type PaletteColour, type SymbolPalette, type SymbolShape } from "./symbols";
