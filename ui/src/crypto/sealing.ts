@@ -38,6 +38,17 @@ export async function deriveAesKey(secret: Uint8Array, info: string, salt: Uint8
   );
 }
 
+/** HKDF-SHA-256 of the secret with the salt and info text, as raw key bytes (for keys handed to others). */
+export async function deriveKeyBytes(secret: Uint8Array, salt: Uint8Array, info: string, length = 32): Promise<Uint8Array> {
+  const base = await crypto.subtle.importKey("raw", plainBuffer(secret), "HKDF", false, ["deriveBits"]);
+  const bits = await crypto.subtle.deriveBits(
+    { name: "HKDF", hash: "SHA-256", salt: plainBuffer(salt), info: encoder.encode(info) },
+    base,
+    length * 8,
+  );
+  return new Uint8Array(bits);
+}
+
 export async function seal(key: CryptoKey, label: string, plain: Uint8Array): Promise<Sealed> {
   const iv = crypto.getRandomValues(new Uint8Array(IV_BYTES));
   const ct = await crypto.subtle.encrypt({ name: "AES-GCM", iv, additionalData: encoder.encode(label) }, key, plainBuffer(plain));

@@ -3,10 +3,12 @@ import type { IconName } from "./icons";
 
 export type DeliveryStatus = "sending" | "sent" | "delivered" | "read";
 
+const LABELS = textTable({ sending: "Sending", sent: "Sent", delivered: "Delivered", read: "Read" });
+
 /** The mark of an own message's state: its icon and its label. */
-export const DELIVERY_STATUS = textTable({
-  sending: { icon: "clock", label: "Sending" },
-  sent: { icon: "check", label: "Sent" },
-  delivered: { icon: "checks", label: "Delivered" },
-  read: { icon: "checks", label: "Read" },
-}) satisfies Record<DeliveryStatus, { icon: IconName; label: string }>;
+export const DELIVERY_STATUS = {
+  sending: { icon: "clock", label: LABELS.sending },
+  sent: { icon: "check", label: LABELS.sent },
+  delivered: { icon: "checks", label: LABELS.delivered },
+  read: { icon: "checks", label: LABELS.read },
+} as const satisfies Record<DeliveryStatus, { icon: IconName; label: string }>;

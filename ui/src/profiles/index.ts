@@ -1,0 +1,22 @@
+export { joinName, MAX_NAME_CHARS, parseNameSegment, type ProfileName } from "./name-segment";
+export {
+  MAX_BIO_CHARS,
+  MAX_PROFILE_PHOTOS,
+  readOwnProfile,
+  saveName,
+  saveSegment,
+  uploadProfilePhoto,
+  type OwnProfile,
+  type Profile,
+  type ProfilePhoto,
+} from "./own-profile";
+export { forgetPeerProfiles, peerProfile } from "./peer-profiles";
+export {
+  deriveSegmentKey,
+  openProfileSegment,
+  sealProfileSegment,
+  segmentSalt,
+  UNKNOWN_FORMAT,
+  type SegmentName,
+} from "./segment-sealing";
+export { usePeerProfile, type PeerProfileView } from "./usePeerProfile";
