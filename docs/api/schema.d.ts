@@ -1362,10 +1362,58 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/updates/desktop/{target}/{arch}/{version}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * The desktop program's update manifest (the shell's updater asks; docs/updates.md).
+         * @description The published release for the platform, whatever the asking version; the program offers it only when it is newer. The file's signature is Base64 of its minisign signature file.
+         */
+        get: operations["getDesktopUpdate"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/updates/files/{name}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The published release's file. */
+        get: operations["getDesktopUpdateFile"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
     schemas: {
+        UpdateManifest: {
+            /** @description A semantic version. */
+            version: string;
+            notes?: string;
+            /** Format: date-time */
+            pub_date?: string;
+            /** @description The file's https URL. */
+            url: string;
+            /** @description Base64 of the minisign signature file. */
+            signature: string;
+        };
         ErrorBody: {
             error: {
                 code: string;
@@ -3862,6 +3910,61 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getDesktopUpdate: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                target: string;
+                arch: string;
+                version: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The release. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["UpdateManifest"];
+                };
+            };
+            /** @description Nothing is published for this platform. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getDesktopUpdateFile: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                name: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The file. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/octet-stream": string;
+                };
             };
             default: components["responses"]["Error"];
         };
