@@ -56,7 +56,7 @@ const rootAttributes = () =>
 
 const PAGES = [
   { name: "start", path: "/", ready: "svg.tw-owl" },
-  { name: "chats", path: "/chats/", ready: "main.tw-app" },
+  { name: "chats", path: "/chats/", ready: "main.tw-page:not(:has([role=status]))" },
   { name: "qr", path: "/qr/", ready: "main.tw-page" },
   { name: "not-found", path: "/404", ready: ".tw-not-found" },
 ] as const;
