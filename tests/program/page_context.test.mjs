@@ -42,21 +42,23 @@ const firstRun = probe(`
   out.wrongKey = await handler.postMessage({ k: "00000000000000000000", c: "plugin:app|version", a: "{}" });
   out.shellKeys = Object.getOwnPropertyNames(window.__SHELL__).sort();
   // A page script that sets up setters on Object.prototype and replaces postMessage never sees a
-  // message of the bridge, which carries the key.
+  // message of the bridge, which carries the key (20 characters; the page's own code goes on
+  // setting such names on its objects meanwhile, which is not what is looked for).
   {
     const seen = [];
     const names = ["k", "c", "a", "b"];
+    const carriesKey = (object) => typeof object?.k === "string" && object.k.length === 20;
     for (const name of names) {
       Object.defineProperty(Object.prototype, name, {
         configurable: true,
         set(value) {
-          seen.push(name);
           Object.defineProperty(this, name, { value, writable: true, enumerable: true, configurable: true });
+          if (carriesKey(this)) seen.push(name);
         },
       });
     }
     handler.postMessage = function (message) {
-      seen.push("postMessage");
+      if (carriesKey(message)) seen.push("postMessage");
       return Object.getPrototypeOf(handler).postMessage.call(this, message);
     };
     const replaced = Object.prototype.hasOwnProperty.call(handler, "postMessage");
