@@ -1,7 +1,7 @@
 // The module half of bench/core: the Device's group operations in the WebAssembly module under
 // Node (through the page binding) and the same operations on the independent implementation the
 // interoperability tests use. Prints one JSON object: {"wasm": {...}, "peer": {...}}, operation name to
-// microseconds per call.
+// median microseconds per call.
 //
 //   vite-node bench/core_module.ts <tw_core.wasm>     (run by bench/core from core/js)
 import { readFileSync } from "node:fs";
@@ -31,24 +31,28 @@ import { Device, initCore } from "../core/js/src/index";
 type Figures = Record<string, number>;
 
 /**
- * Mean microseconds per call of `timed` over at least 5 calls and 300 ms, after a warm-up of at least
- * one call and 100 ms (so that the engine's optimising tier has taken over).
+ * Median microseconds per call of `timed` over at least 5 calls and 300 ms, after a warm-up of at least
+ * one call and 100 ms (so that the engine's optimising tier has taken over). The median, as natively:
+ * on a shared machine a call now and then waits for a core, which would swing a mean.
  */
 async function timeUs(timed: () => unknown, setup: () => unknown = () => {}, minimumCalls = 5): Promise<number> {
   for (let warm = 0, started = performance.now(); warm < 1 || performance.now() - started < 100; warm++) {
     await setup();
     await timed();
   }
+  const calls: number[] = [];
   let total = 0;
-  let calls = 0;
-  while (calls < minimumCalls || total < 300) {
+  while (calls.length < minimumCalls || total < 300) {
     await setup();
     const start = performance.now();
     await timed();
-    total += performance.now() - start;
-    calls++;
+    const took = performance.now() - start;
+    total += took;
+    calls.push(took);
   }
-  return (total * 1000) / calls;
+  calls.sort((a, b) => a - b);
+  const middle = Math.floor(calls.length / 2);
+  return (calls.length % 2 === 1 ? calls[middle]! : (calls[middle - 1]! + calls[middle]!) / 2) * 1000;
 }
 
 const text = (value: string) => new TextEncoder().encode(value);

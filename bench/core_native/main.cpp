@@ -1,7 +1,8 @@
 // Times the Device's group operations natively and prints one JSON object: operation name to
-// microseconds per call (the mean over the timed calls).
+// microseconds per call (the median of the timed calls).
 #include "device/device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -51,7 +52,8 @@ std::vector<Bytes> member_key_packages(std::string_view prefix, int count) {
 }
 
 // Runs `setup` untimed and `timed` timed until both a minimum count and a minimum time are reached,
-// after the same warm-up as the module's figures get: at least one call and 100 ms.
+// after the same warm-up as the module's figures get: at least one call and 100 ms. Returns the median
+// call: on a shared machine a call now and then waits for a core, which would swing a mean.
 double time_us(
     const std::function<void()>& timed, const std::function<void()>& setup = [] {}, int minimum_calls = 5) {
     for (auto started = Clock::now(), now = started;
@@ -59,16 +61,19 @@ double time_us(
         setup();
         timed();
     }
+    std::vector<double> calls;
     Clock::duration total{};
-    int calls = 0;
-    while (calls < minimum_calls || total < std::chrono::milliseconds(300)) {
+    while (calls.size() < static_cast<std::size_t>(minimum_calls) || total < std::chrono::milliseconds(300)) {
         setup();
         auto start = Clock::now();
         timed();
-        total += Clock::now() - start;
-        ++calls;
+        auto took = Clock::now() - start;
+        total += took;
+        calls.push_back(std::chrono::duration<double, std::micro>(took).count());
     }
-    return std::chrono::duration<double, std::micro>(total).count() / calls;
+    std::sort(calls.begin(), calls.end());
+    const std::size_t middle = calls.size() / 2;
+    return calls.size() % 2 == 1 ? calls[middle] : (calls[middle - 1] + calls[middle]) / 2;
 }
 
 } // namespace
