@@ -195,7 +195,7 @@ describe("the connection", () => {
     await until(async () => (await heard(first)).inbox === 2, "the second sync");
   });
 
-  test("restarts, also while an attempt is under way, leave one socket", async () => {
+  test("restarts, also while an attempt is under way, and the engine's reopening leave one socket", async () => {
     const ann = await account("ann");
     await signInPage(first, ann);
     await first.page.evaluate(() => {
@@ -206,8 +206,9 @@ describe("the connection", () => {
     });
     await until(() => connectCalls(first).length === 3, "three attempts");
     await until(async () => (await connections()).length === 1, "one socket");
-    await first.page.evaluate(() => window.velmorRealtime!.realtime.restartRealtime());
-    await until(() => connectCalls(first).length === 4, "the attempt of the restart");
+    // New personas: the engine asks for the socket to be reopened.
+    await first.page.evaluate(() => window.velmorRealtime!.engineHooks.reopenRealtime());
+    await until(() => connectCalls(first).length === 4, "the attempt of the reopening");
     await quietMoment();
     await first.page.clock.runFor(60_000);
     await quietMoment();
@@ -274,9 +275,9 @@ describe("typing indicators", () => {
     expect(await typingHeard(second)).toEqual([[chatId, ann.userId]]);
     expect(typingSends(first)).toHaveLength(1);
 
-    // Epoch 2: Bob's key is current (his cache dropped as the commit came), Ann still seals with epoch 1's.
+    // Epoch 2: Bob's key is current (the engine drops it as the commit is merged), Ann still seals with epoch 1's.
     expect(await nextEpoch(chatId)).toBe(2);
-    await second.page.evaluate((chat) => window.velmorRealtime!.realtime.forgetTypingKeys(chat), chatId);
+    await second.page.evaluate((chat) => window.velmorRealtime!.engineHooks.dropTypingKeys(chat), chatId);
     await first.page.clock.runFor(3_000);
     await sendTyping(first, chatId, ann.userId);
     expect(typingSends(first)).toHaveLength(2);

@@ -6,6 +6,7 @@ import { accessToken, storeSession } from "../../src/bridge/shell-bridge";
 import { base64url } from "../../src/codec/base64";
 import * as core from "../../src/core";
 import { startMessaging } from "../../src/engine";
+import { engineHooks } from "../../src/engine/hooks";
 import { mountPage } from "../../src/layout/mountPage";
 import { groupIdOf } from "../../src/message";
 import * as realtime from "../../src/realtime";
@@ -68,6 +69,8 @@ const handlers: realtime.RealtimeHandlers = {
 
 export interface RealtimeHarness {
   realtime: typeof realtime;
+  /** What the engine calls, as the realtime start filled it. */
+  engineHooks: typeof engineHooks;
   heard: typeof heard;
   handlers: realtime.RealtimeHandlers;
   group: typeof group;
@@ -83,6 +86,6 @@ declare global {
   }
 }
 
-window.velmorRealtime = { realtime, heard, handlers, group, signIn, storeSession, accessToken, reloadPrivacySummary };
+window.velmorRealtime = { realtime, engineHooks, heard, handlers, group, signIn, storeSession, accessToken, reloadPrivacySummary };
 
 mountPage(<p>Realtime harness</p>);
