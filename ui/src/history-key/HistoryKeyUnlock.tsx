@@ -160,7 +160,6 @@ export function HistoryKeyUnlock({ userId, hasPassword, onDone, laterLabel }: Hi
         <TextField
           label={translate("Recovery key")}
           mono
-          className="tw-recovery-input"
           autoCapitalize="characters"
           autoComplete="off"
           autoCorrect="off"
