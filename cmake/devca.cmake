@@ -6,8 +6,10 @@
 # Script mode: writes the authority's certificate as a C++ header.
 if(CMAKE_SCRIPT_MODE_FILE)
     file(READ "${DEVCA_PEM}" pem)
-    file(WRITE "${DEVCA_HEADER}" "// Generated from the development CA.\n#pragma once\n"
-        "inline constexpr const char* kDevCaPem = R\"PEM(${pem})PEM\";\n")
+    file(READ "${DEVCA_SERVER_PEM}" server_pem)
+    file(WRITE "${DEVCA_HEADER}" "// Generated from the development CA and its server certificate.\n#pragma once\n"
+        "inline constexpr const char* kDevCaPem = R\"PEM(${pem})PEM\";\n"
+        "inline constexpr const char* kDevServerPem = R\"PEM(${server_pem})PEM\";\n")
     return()
 endif()
 
@@ -41,9 +43,9 @@ add_custom_command(
     VERBATIM)
 add_custom_command(
     OUTPUT "${devca_dir}/dev_ca_pem.h"
-    COMMAND "${CMAKE_COMMAND}" -DDEVCA_PEM=${VELMOR_DEV_CA_CERT} -DDEVCA_HEADER=${devca_dir}/dev_ca_pem.h
-            -P "${CMAKE_CURRENT_LIST_FILE}"
-    DEPENDS "${VELMOR_DEV_CA_CERT}"
+    COMMAND "${CMAKE_COMMAND}" -DDEVCA_PEM=${VELMOR_DEV_CA_CERT} -DDEVCA_SERVER_PEM=${VELMOR_DEV_SERVER_CERT}
+            -DDEVCA_HEADER=${devca_dir}/dev_ca_pem.h -P "${CMAKE_CURRENT_LIST_FILE}"
+    DEPENDS "${VELMOR_DEV_CA_CERT}" "${VELMOR_DEV_SERVER_CERT}"
     VERBATIM)
 add_custom_target(devca ALL DEPENDS "${VELMOR_DEV_CA_CERT}" "${VELMOR_DEV_SERVER_CERT}" "${VELMOR_DEV_SERVER_KEY}"
     "${devca_dir}/dev_ca_pem.h")
@@ -54,7 +56,8 @@ function(velmor_wire_dev_ca)
     if(TARGET velmor_shell AND NOT VELMOR_RELEASE)
         add_dependencies(velmor_shell devca)
         target_include_directories(velmor_shell PRIVATE "${CMAKE_BINARY_DIR}/devca")
-        target_compile_definitions(velmor_shell PRIVATE VELMOR_DEV_CA=1)
+        # The webview loads the web host's images itself: it trusts the server certificate there.
+        target_compile_definitions(velmor_shell PRIVATE VELMOR_DEV_CA=1 VELMOR_DEV_WEB_HOST="${VELMOR_WEB_HOST}")
     endif()
     foreach(test shell_http_bridge_test shell_websocket_bridge_test shell_update_http_test)
         if(TARGET ${test})

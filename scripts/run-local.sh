@@ -33,8 +33,11 @@ for file in "$cert" "$key" "$ca"; do
 done
 
 updates=${VELMOR_UPDATES_DIR:-$build/updates}
+# The build's stand-in emoji images, served as the web host's (which is this service in local builds).
+emoji=()
+[ -d "$build/emoji/web-host" ] && emoji=(--emoji-images "$build/emoji/web-host")
 "$root/service/node_modules/.bin/tsx" "$root/service/src/main.ts" \
-    --host 127.0.0.1 --port "$port" --cert "$cert" --key "$key" --web-host "$web_host" --updates "$updates" &
+    --host 127.0.0.1 --port "$port" --cert "$cert" --key "$key" --web-host "$web_host" --updates "$updates" "${emoji[@]}" &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
 

@@ -1,8 +1,9 @@
 // Starts the local service:
 //   tsx src/main.ts --cert PEM --key PEM [--host 127.0.0.1] [--port 8443] [--pages DIR]
-//                   [--web-host HOST] [--updates DIR] [--test-controls]
+//                   [--web-host HOST] [--emoji-images DIR] [--updates DIR] [--test-controls]
 import { readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
+import { EmojiImages } from "./emoji-images.ts";
 import { Pages } from "./pages.ts";
 import { startService } from "./server.ts";
 
@@ -14,6 +15,7 @@ const { values } = parseArgs({
     key: { type: "string" },
     pages: { type: "string" },
     "web-host": { type: "string", default: "localhost:8443" },
+    "emoji-images": { type: "string" },
     updates: { type: "string" },
     "test-controls": { type: "boolean", default: false },
   },
@@ -31,6 +33,7 @@ const service = await startService({
   tls: { cert: readFileSync(values.cert, "utf8"), key: readFileSync(values.key, "utf8") },
   testControls: values["test-controls"],
   ...(values.pages ? { pages: new Pages(values.pages, values["web-host"]) } : {}),
+  ...(values["emoji-images"] ? { emojiImages: new EmojiImages(values["emoji-images"]) } : {}),
   ...(values.updates ? { updatesDir: values.updates } : {}),
 });
 

@@ -4,6 +4,7 @@ import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { Clock } from "./clock.ts";
 import { errorReply, readBody, send, ServiceError, Router, type Reply, type Request } from "./http.ts";
+import type { EmojiImages } from "./emoji-images.ts";
 import type { Pages } from "./pages.ts";
 import { addAccountRoutes } from "./resources/accounts.ts";
 import { addApprovalRoutes } from "./resources/approvals.ts";
@@ -49,6 +50,8 @@ export interface ServiceOptions {
   /** Enables "/test/..." (reset, time travel, fault injection, ...). */
   testControls: boolean;
   pages?: Pages;
+  /** The web host's emoji images of development and test builds. */
+  emojiImages?: EmojiImages;
   /** A directory whose release the update routes offer (docs/updates.md). */
   updatesDir?: string;
 }
@@ -137,6 +140,8 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
       };
       return match.handler(request);
     }
+    const image = method === "GET" || method === "HEAD" ? options.emojiImages?.serve(path) : undefined;
+    if (image) return image;
     if (options.pages && (method === "GET" || method === "HEAD")) return options.pages.serve(path);
     throw notFound();
   }

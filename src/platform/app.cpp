@@ -1,6 +1,7 @@
 #include "platform/app_impl.h"
 #include "platform/asset_origin.h"
 #include "platform/context_menu.h"
+#include "platform/dev_ca.h"
 #include "platform/ipc_bootstrap.h"
 #include "platform/page_download.h"
 
@@ -426,6 +427,7 @@ std::expected<std::unique_ptr<App>, std::string> AppBuilder::build(RunContext co
     self.web_context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_asset_scheme(self, self.web_context.get());
     save_page_downloads(self.web_context.get());
+    trust_dev_web_host(self.web_context.get());
 
     for (const auto& plugin : self.plugins) {
         if (auto ready = plugin->initialize(*handle); !ready) {
