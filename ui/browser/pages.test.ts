@@ -255,6 +255,12 @@ describe("the kit gallery", () => {
     await openWithAppearance(page, gallery.origin, "/gallery/?lock", { lang, theme });
     await page.waitForSelector(".tw-passcode-lock .tw-passcode-error");
     await page.screenshot({ path: `${SHOTS}/gallery-lock-${lang}-${theme}.png` });
+    await openWithAppearance(page, gallery.origin, "/gallery/?link", { lang, theme });
+    await page.waitForSelector(".tw-dialog .tw-link-warning");
+    await page.screenshot({ path: `${SHOTS}/gallery-link-${lang}-${theme}.png` });
+    await openWithAppearance(page, gallery.origin, "/gallery/?menu", { lang, theme });
+    await page.waitForSelector(".tw-menu[style*='visible']");
+    await page.screenshot({ path: `${SHOTS}/gallery-menu-${lang}-${theme}.png` });
   });
 
   it.each([

@@ -24,6 +24,7 @@ import {
   UnreadCounter,
   type IconName,
 } from "../src/kit";
+import { BadgesDemo, ChatRowsDemo, LinkDialogDemo, MenuDemo, MessagesDemo } from "./messages";
 import { NotificationsDemo, UpdatesDemo } from "./notifications";
 import { PasscodeLockDemo, PasscodeSettingsDemo } from "./passcode";
 
@@ -142,6 +143,17 @@ function Gallery() {
           <UpdatesDemo />
         </Section>
       </div>
+      <div className="gallery-columns">
+        <Section title="Messages">
+          <MessagesDemo />
+        </Section>
+        <Section title="Chat rows">
+          <ChatRowsDemo />
+        </Section>
+        <Section title="Badges">
+          <BadgesDemo />
+        </Section>
+      </div>
       <Section title="Icons">
         <div className="gallery-icons">
           {(Object.keys(ICONS) as IconName[]).map((name) => (
@@ -166,4 +178,5 @@ function Gallery() {
   );
 }
 
-mountPage(new URLSearchParams(location.search).has("lock") ? <PasscodeLockDemo /> : <Gallery />);
+const shown = new URLSearchParams(location.search);
+mountPage(shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);

@@ -122,7 +122,9 @@ export function ChatRow(props: ChatRowProps) {
           </span>
         </span>
         <span className="tw-chat-row-line">
-          <span className={cx("tw-chat-row-preview", live && "tw-chat-row-live")}>{preview}</span>
+          <span className={cx("tw-chat-row-preview", live && "tw-chat-row-live")} dir="auto">
+            {preview}
+          </span>
           {timer && <Icon className="tw-chat-row-mark" name="timer" size={14} label={translate("Auto-delete on")} />}
           <span className="tw-chat-row-end">
             {unread ? (
