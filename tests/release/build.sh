@@ -7,9 +7,8 @@ set -uo pipefail
 source_dir=$1
 build_dir=$2
 
-# A public key of the minisign form that is not the development key.
+# A public key of the minisign form (no development build has it: each makes its own).
 release_key=dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMTEyMjMzNDQ1NTY2Nzc4OApSV1NJZDJaVlJETWlFUU1NckJqNXVkWGtmWTc1eXJmMmJaSXFaV2swL0lHMXFqTzhydmJhR1ZYVQo=
-dev_key_file=$source_dir/tools/dev-update-public-key.txt
 deployment=(-DVELMOR_API_HOST=api.velmor.invalid -DVELMOR_WEB_HOST=web.velmor.invalid
     "-DVELMOR_UPDATE_PUBLIC_KEY=$release_key")
 
@@ -44,10 +43,6 @@ refused VELMOR_WEB_HOST=localhost "VELMOR_WEB_HOST to $loopback localhost"
 refused VELMOR_WEB_HOST=127.0.0.2 "VELMOR_WEB_HOST to $loopback 127.0.0.2"
 refused VELMOR_API_HOST= "A release build needs VELMOR_API_HOST to be given explicitly"
 refused VELMOR_UPDATE_PUBLIC_KEY= "A release build needs VELMOR_UPDATE_PUBLIC_KEY to be given explicitly"
-if [ -f "$dev_key_file" ]; then
-    refused "VELMOR_UPDATE_PUBLIC_KEY=$(tr -d '[:space:]' <"$dev_key_file")" \
-        "not the development key of tools/dev-update-public-key.txt"
-fi
 [ "$failures" -eq 0 ] || exit 1
 
 configure >"$build_dir.configure.log" 2>&1 || {
