@@ -1,25 +1,9 @@
 // The badge record of a user or chat as the service sends it, read field by field.
+import type { components } from "../../../docs/api/schema";
 
-export interface BadgeLabel {
-  text: string;
-  tone?: string;
-  description?: string;
-}
-
-export interface Badges {
-  verified?: boolean;
-  /** The star-badge flag. */
-  premium?: boolean;
-  staff?: boolean;
-  emojiStatus?: string;
-  glow?: boolean;
-  colour?: string;
-  /** A label given by the service team. */
-  label?: BadgeLabel;
-  ownLabel?: string;
-  /** An anonymous persona's alias. */
-  anonymous?: string;
-}
+export type BadgeLabel = components["schemas"]["BadgeLabel"];
+/** `premium` is the star-badge flag; `label` a label given by the service team; `anonymous` a persona's alias. */
+export type Badges = components["schemas"]["BadgeRecord"];
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);

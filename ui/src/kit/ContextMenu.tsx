@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type 
 import { cx } from "./cx";
 import { Icon } from "./Icon";
 import type { IconName } from "./icons";
+import { listTarget } from "./rovingKeys";
 
 export interface ContextMenuItem {
   label: string;
@@ -66,20 +67,7 @@ export function ContextMenu({ x, y, label, header, items, onClose }: ContextMenu
     const buttons = Array.from(menu.current?.querySelectorAll<HTMLElement>("[role=menuitem]") ?? []);
     const current = buttons.indexOf(document.activeElement as HTMLElement);
     const count = buttons.length;
-    const target = (() => {
-      switch (event.key) {
-        case "ArrowDown":
-          return (current + 1) % count;
-        case "ArrowUp":
-          return (current - 1 + count) % count;
-        case "Home":
-          return 0;
-        case "End":
-          return count - 1;
-        default:
-          return null;
-      }
-    })();
+    const target = listTarget(event.key, current, count);
     if (event.key === "Escape" || event.key === "Tab") {
       event.preventDefault();
       event.stopPropagation();
