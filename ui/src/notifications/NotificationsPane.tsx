@@ -55,7 +55,8 @@ export function NotificationsPane({ getPrivacy, putPrivacy }: NotificationsPaneP
       live = false;
       stop();
     };
-  }, [getPrivacy]);
+    // Read once, on opening.
+  }, []);
 
   const choosePreview = async (value: string) => {
     if (!privacy || !isPreviewMode(value)) return;
