@@ -55,8 +55,8 @@ int download(const char* url, const char* ca_file) {
     auto response = velmor::platform::https_get(
         {url, "application/octet-stream", {velmor::platform::kMaxUpdateBytes}, read_file(ca_file)});
     if (!response || response->status != 200) {
-        std::fprintf(stderr, "download failed: %s\n", response ? std::to_string(response->status).c_str()
-                                                              : response.error().c_str());
+        std::fprintf(stderr, "download failed: %s\n",
+                     response ? std::to_string(response->status).c_str() : response.error().c_str());
         return 1;
     }
     std::printf("%zu %ld\n", response->body.size(), (status_kib("VmHWM") - before) * 1024);

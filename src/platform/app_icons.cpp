@@ -15,7 +15,8 @@ bool holds(const std::string& path, std::span<const std::uint8_t> bytes) {
         return false;
     }
     GCharPtr owned(contents);
-    return length == bytes.size() && std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(contents));
+    return length == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(contents));
 }
 
 } // namespace
@@ -36,8 +37,8 @@ std::expected<void, std::string> install_app_icons(std::span<const AppIcon> icon
         }
         GError* error = nullptr;
         if (!g_file_set_contents_full(path.c_str(), reinterpret_cast<const char*>(icon.png.data()),
-                                      static_cast<gssize>(icon.png.size()), G_FILE_SET_CONTENTS_CONSISTENT, 0644,
-                                      &error)) {
+                                      static_cast<gssize>(icon.png.size()), G_FILE_SET_CONTENTS_CONSISTENT,
+                                      0644, &error)) {
             return std::unexpected(take_error_text(error));
         }
     }

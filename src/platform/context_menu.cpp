@@ -24,8 +24,8 @@ bool is_editing_action(WebKitContextMenuAction action) {
 }
 
 bool keep_editing_items(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
-    const bool editing = webkit_hit_test_result_context_is_editable(hit) ||
-                         webkit_hit_test_result_context_is_selection(hit);
+    const bool editing =
+        webkit_hit_test_result_context_is_editable(hit) || webkit_hit_test_result_context_is_selection(hit);
     // Walks the items in order: a separator stays only between two kept items.
     std::vector<WebKitContextMenuItem*> drop;
     WebKitContextMenuItem* pending_separator = nullptr;

@@ -61,7 +61,8 @@ std::optional<SignatureFile> parse_signature_file(std::string_view base64_file) 
         return std::nullopt;
     }
     auto lines = lines_of(*text);
-    if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
+    if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) ||
+        !lines[2].starts_with(kTrustedPrefix)) {
         return std::nullopt;
     }
     auto signature = decode_base64(lines[1]);
@@ -110,7 +111,8 @@ std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::str
     return key;
 }
 
-std::expected<std::string, std::string> verify_minisign(const MinisignPublicKey& key, std::string_view base64_signature,
+std::expected<std::string, std::string> verify_minisign(const MinisignPublicKey& key,
+                                                        std::string_view base64_signature,
                                                         std::span<const std::uint8_t> bytes) {
     const auto failed = [] { return std::unexpected(std::string(kSignatureFailed)); };
     if (sodium_init() < 0) {

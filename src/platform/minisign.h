@@ -26,7 +26,8 @@ std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::str
 
 // Verifies Base64 of a signature file over the bytes and returns its trusted comment. Failures are
 // kDifferentKey for a signature by another key and kSignatureFailed for any other defect.
-std::expected<std::string, std::string> verify_minisign(const MinisignPublicKey& key, std::string_view base64_signature,
+std::expected<std::string, std::string> verify_minisign(const MinisignPublicKey& key,
+                                                        std::string_view base64_signature,
                                                         std::span<const std::uint8_t> bytes);
 
 } // namespace velmor::platform

@@ -33,7 +33,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     std::size_t start = 0;
     for (;;) {
         std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) {
             return parts;
         }
@@ -81,7 +82,8 @@ std::optional<SemVer> parse_semver(std::string_view text) {
 }
 
 std::strong_ordering semver_precedence(const SemVer& a, const SemVer& b) {
-    if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch); order != 0) {
+    if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
+        order != 0) {
         return order;
     }
     if (a.pre_release.empty() || b.pre_release.empty()) {

@@ -25,7 +25,8 @@ std::string seconds(std::chrono::milliseconds duration) {
 class Exchange {
   public:
     Exchange(const HttpGetRequest& request, const ChunkObserver& on_chunk)
-        : request_(request), on_chunk_(on_chunk), context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
+        : request_(request), on_chunk_(on_chunk), context_(g_main_context_new()),
+          cancellable_(g_cancellable_new()) {
         g_main_context_push_thread_default(context_);
     }
 
@@ -58,7 +59,8 @@ class Exchange {
                                      request_.accept.c_str());
         trust->watch(message_.get());
         g_signal_connect(message_.get(), "network-event", G_CALLBACK(&Exchange::on_network_event), this);
-        arm(request_.limits.connect_timeout, "the connection timed out after " + seconds(request_.limits.connect_timeout));
+        arm(request_.limits.connect_timeout,
+            "the connection timed out after " + seconds(request_.limits.connect_timeout));
 
         GInputStream* stream = nullptr;
         soup_session_send_async(session_.get(), message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
@@ -72,8 +74,8 @@ class Exchange {
         response.status = soup_message_get_status(message_.get());
         const char* reason = soup_message_get_reason_phrase(message_.get());
         response.reason = reason ? reason : "";
-        const char* length = soup_message_headers_get_one(soup_message_get_response_headers(message_.get()),
-                                                          "Content-Length");
+        const char* length =
+            soup_message_headers_get_one(soup_message_get_response_headers(message_.get()), "Content-Length");
         if (length != nullptr) {
             response.content_length = parse_content_length(length);
         }
@@ -200,8 +202,10 @@ class Exchange {
 
 } // namespace
 
-std::expected<HttpGetResponse, std::string> https_get(const HttpGetRequest& request, const ChunkObserver& on_chunk) {
-    GUriPtr uri(g_uri_parse(request.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr), g_uri_unref);
+std::expected<HttpGetResponse, std::string> https_get(const HttpGetRequest& request,
+                                                      const ChunkObserver& on_chunk) {
+    GUriPtr uri(g_uri_parse(request.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr),
+                g_uri_unref);
     if (!uri || g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") != 0 || !g_uri_get_host(uri.get()) ||
         !*g_uri_get_host(uri.get())) {
         return std::unexpected("not an https URL: " + request.url);

@@ -64,8 +64,9 @@ std::expected<Outcome, std::string> run_command(const std::vector<std::string>& 
     }
     raw.push_back(nullptr);
     GError* error = nullptr;
-    auto flags = static_cast<GSubprocessFlags>((input != nullptr ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0) |
-                                               G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
+    auto flags =
+        static_cast<GSubprocessFlags>((input != nullptr ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0) |
+                                      G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
     GObjectPtr<GSubprocess> process(g_subprocess_newv(raw.data(), flags, &error));
     if (!process) {
         return std::unexpected(take_error_text(error));
@@ -86,7 +87,8 @@ std::expected<Outcome, std::string> run_command(const std::vector<std::string>& 
         const char* text = static_cast<const char*>(g_bytes_get_data(errors.get(), &size));
         outcome.error_output.assign(text, size);
     }
-    outcome.status = g_subprocess_get_if_exited(process.get()) ? g_subprocess_get_exit_status(process.get()) : -1;
+    outcome.status =
+        g_subprocess_get_if_exited(process.get()) ? g_subprocess_get_exit_status(process.get()) : -1;
     return outcome;
 }
 
@@ -96,7 +98,8 @@ std::string last_line(const std::string& text) {
         return {};
     }
     std::size_t start = text.find_last_of('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 std::expected<void, std::string> command_result(const std::expected<Outcome, std::string>& outcome,
@@ -170,7 +173,8 @@ class TemporaryDirectory {
             ::rmdir(path_.c_str());
         }
     }
-    std::expected<std::string, std::string> write(const std::string& name, std::span<const std::uint8_t> bytes) {
+    std::expected<std::string, std::string> write(const std::string& name,
+                                                  std::span<const std::uint8_t> bytes) {
         file_ = path_ + "/" + name;
         GError* error = nullptr;
         if (!g_file_set_contents_full(file_.c_str(), reinterpret_cast<const char*>(bytes.data()),
@@ -190,7 +194,7 @@ class TemporaryDirectory {
 } // namespace
 
 std::string installed_bundle_type(std::string_view build_type, const char* appimage) {
-    struct stat info{};
+    struct stat info {};
     if (appimage != nullptr && g_path_is_absolute(appimage) && ::lstat(appimage, &info) == 0 &&
         S_ISREG(info.st_mode) && ::access(appimage, W_OK) == 0) {
         return "appimage";
@@ -289,7 +293,8 @@ std::expected<void, std::string> install_package(std::string_view type, std::spa
     return run_with_sudo(*zenity, *sudo, command);
 }
 
-std::expected<void, std::string> install_update(std::string_view bundle_type, const std::string& appimage_path,
+std::expected<void, std::string> install_update(std::string_view bundle_type,
+                                                const std::string& appimage_path,
                                                 std::span<const std::uint8_t> bytes) {
     if (bundle_type == "appimage") {
         return replace_file(appimage_path, bytes);
@@ -297,8 +302,8 @@ std::expected<void, std::string> install_update(std::string_view bundle_type, co
     if (bundle_type == "deb" || bundle_type == "rpm") {
         return install_package(bundle_type, bytes);
     }
-    return std::unexpected(std::string(
-        "this copy of the program cannot install updates: its package type (AppImage, Debian or RPM) is unknown"));
+    return std::unexpected(std::string("this copy of the program cannot install updates: its package type "
+                                       "(AppImage, Debian or RPM) is unknown"));
 }
 
 } // namespace velmor::platform

@@ -39,7 +39,8 @@ std::expected<void, std::string> replace_file(const std::string& target, std::sp
 std::expected<void, std::string> install_package(std::string_view type, std::span<const std::uint8_t> bytes);
 
 // Installs for the bundle type; an AppImage replaces `appimage_path`.
-std::expected<void, std::string> install_update(std::string_view bundle_type, const std::string& appimage_path,
+std::expected<void, std::string> install_update(std::string_view bundle_type,
+                                                const std::string& appimage_path,
                                                 std::span<const std::uint8_t> bytes);
 
 } // namespace velmor::platform

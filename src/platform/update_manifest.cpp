@@ -60,7 +60,8 @@ std::vector<std::string> platform_keys(const EndpointVariables& variables) {
     return {key + "-" + variables.bundle_type, key};
 }
 
-std::expected<UpdateRelease, std::string> parse_manifest(std::string_view body, const std::vector<std::string>& keys) {
+std::expected<UpdateRelease, std::string> parse_manifest(std::string_view body,
+                                                         const std::vector<std::string>& keys) {
     const Json manifest = Json::parse(body, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object()) {
         return std::unexpected(std::string("the update manifest is not a JSON object"));
@@ -97,7 +98,8 @@ std::expected<UpdateRelease, std::string> parse_manifest(std::string_view body, 
             }
         }
         if (entry == nullptr) {
-            return std::unexpected("the update manifest has no entry for " + (keys.empty() ? "" : keys.back()));
+            return std::unexpected("the update manifest has no entry for " +
+                                   (keys.empty() ? "" : keys.back()));
         }
     }
     auto url = text_field(*entry, "url", where.c_str());

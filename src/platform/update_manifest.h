@@ -13,11 +13,11 @@ namespace velmor::platform {
 
 // The updater's handle of an offered release.
 struct UpdateRelease {
-    std::string version;              // as the manifest gives it
+    std::string version; // as the manifest gives it
     std::optional<std::string> notes;
     std::optional<std::string> pub_date;
-    std::string url;                  // the file to download
-    std::string signature;            // Base64 of the minisign signature file
+    std::string url;       // the file to download
+    std::string signature; // Base64 of the minisign signature file
 };
 
 struct EndpointVariables {
@@ -37,7 +37,8 @@ std::vector<std::string> platform_keys(const EndpointVariables& variables);
 
 // Reads a manifest: "version" (a semantic version), optional "notes" and "pub_date", and "url" and
 // "signature" at the top level or in the first "platforms" entry of `keys` that exists.
-std::expected<UpdateRelease, std::string> parse_manifest(std::string_view body, const std::vector<std::string>& keys);
+std::expected<UpdateRelease, std::string> parse_manifest(std::string_view body,
+                                                         const std::vector<std::string>& keys);
 
 // A Content-Length value as the download reports it: digits with an optional leading "+", within
 // 64 bits; anything else gives nothing.

@@ -44,16 +44,17 @@ class HttpUpdater final : public Updater {
         return std::unexpected(last_error);
     }
 
-    std::expected<Bytes, std::string> download(const UpdateRelease& release, const ChunkObserver& on_chunk) override {
-        auto response = https_get({release.url, "application/octet-stream", settings_.download_limits,
-                                   settings_.extra_ca_pem},
-                                  on_chunk);
+    std::expected<Bytes, std::string> download(const UpdateRelease& release,
+                                               const ChunkObserver& on_chunk) override {
+        auto response = https_get(
+            {release.url, "application/octet-stream", settings_.download_limits, settings_.extra_ca_pem},
+            on_chunk);
         if (!response) {
             return std::unexpected(response.error());
         }
         if (response->status < 200 || response->status > 299) {
-            return std::unexpected("Download request failed with status: " + std::to_string(response->status) + " " +
-                                   response->reason);
+            return std::unexpected("Download request failed with status: " +
+                                   std::to_string(response->status) + " " + response->reason);
         }
         if (auto verified = verify(release, response->body); !verified) {
             return std::unexpected(verified.error());
@@ -80,7 +81,8 @@ class HttpUpdater final : public Updater {
 
   private:
     std::expected<std::optional<UpdateRelease>, std::string> ask(const std::string& url) const {
-        auto response = https_get({url, "application/json", settings_.manifest_limits, settings_.extra_ca_pem});
+        auto response =
+            https_get({url, "application/json", settings_.manifest_limits, settings_.extra_ca_pem});
         if (!response) {
             return std::unexpected(response.error());
         }
@@ -117,7 +119,8 @@ std::expected<std::shared_ptr<Updater>, std::string> make_updater(const UpdaterS
     }
     auto current = parse_semver(settings.variables.current_version);
     if (!current) {
-        return std::unexpected("the running version is not a semantic version: " + settings.variables.current_version);
+        return std::unexpected("the running version is not a semantic version: " +
+                               settings.variables.current_version);
     }
     return std::make_shared<HttpUpdater>(settings, *key, std::move(*current));
 }

@@ -25,7 +25,8 @@ class Updater {
     // The manifest request: a release greater than the running version, or none.
     virtual std::expected<std::optional<UpdateRelease>, std::string> check() = 0;
     // Downloads the release's file, reporting each chunk, then verifies its signature.
-    virtual std::expected<Bytes, std::string> download(const UpdateRelease& release, const ChunkObserver& on_chunk) = 0;
+    virtual std::expected<Bytes, std::string> download(const UpdateRelease& release,
+                                                       const ChunkObserver& on_chunk) = 0;
     // The signature check: minisign with the configured key, the trusted comment naming the version.
     virtual std::expected<void, std::string> verify(const UpdateRelease& release,
                                                     std::span<const std::uint8_t> bytes) const = 0;

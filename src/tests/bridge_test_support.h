@@ -81,10 +81,12 @@ inline int listen_on_loopback(GSocketService* service) {
     return port;
 }
 
-// A listener that accepts TCP connections and only counts them.
+// A listener that accepts TCP connections and only counts them; with `hold_open` it keeps them open
+// without a word (a TLS handshake with it never ends).
 class ConnectionCounter {
   public:
-    ConnectionCounter() : service_(g_socket_service_new()), port_(listen_on_loopback(service_.get())) {
+    explicit ConnectionCounter(bool hold_open = false)
+        : service_(g_socket_service_new()), port_(listen_on_loopback(service_.get())), hold_open_(hold_open) {
         g_signal_connect(service_.get(), "incoming", G_CALLBACK(&ConnectionCounter::on_incoming), this);
         g_socket_service_start(service_.get());
     }
@@ -97,13 +99,19 @@ class ConnectionCounter {
     int connections() const { return connections_; }
 
   private:
-    static gboolean on_incoming(GSocketService*, GSocketConnection*, GObject*, gpointer self) {
-        ++static_cast<ConnectionCounter*>(self)->connections_;
-        return FALSE;
+    static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+        auto& self = *static_cast<ConnectionCounter*>(data);
+        ++self.connections_;
+        if (self.hold_open_) {
+            self.held_.emplace_back(G_SOCKET_CONNECTION(g_object_ref(connection)));
+        }
+        return self.hold_open_ ? TRUE : FALSE;
     }
     GObjectPtr<GSocketService> service_;
     int port_ = 0;
     int connections_ = 0;
+    bool hold_open_ = false;
+    std::vector<GObjectPtr<GSocketConnection>> held_;
 };
 
 // A TLS server on 127.0.0.1 that keeps the head of every request exactly as it arrived and answers

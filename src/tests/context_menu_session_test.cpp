@@ -16,8 +16,9 @@ constexpr auto kSeparator = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION;
 GObjectPtr<WebKitContextMenu> menu_of(const Actions& actions) {
     GObjectPtr<WebKitContextMenu> menu(webkit_context_menu_new());
     for (auto action : actions) {
-        webkit_context_menu_append(menu.get(), action == kSeparator ? webkit_context_menu_item_new_separator()
-                                                                    : webkit_context_menu_item_new_from_stock_action(action));
+        webkit_context_menu_append(menu.get(), action == kSeparator
+                                                   ? webkit_context_menu_item_new_separator()
+                                                   : webkit_context_menu_item_new_from_stock_action(action));
     }
     return menu;
 }
@@ -26,8 +27,9 @@ Actions actions_of(WebKitContextMenu* menu) {
     Actions out;
     for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
-        out.push_back(webkit_context_menu_item_is_separator(item) ? kSeparator
-                                                                  : webkit_context_menu_item_get_stock_action(item));
+        out.push_back(webkit_context_menu_item_is_separator(item)
+                          ? kSeparator
+                          : webkit_context_menu_item_get_stock_action(item));
     }
     return out;
 }
@@ -39,15 +41,27 @@ GObjectPtr<WebKitHitTestResult> hit(guint context) {
 
 TEST(ContextMenuTest, OnlyEditingItemsOverEditableTextOrASelection) {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    const Actions browser{WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
-                          WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_RELOAD, kSeparator,
+    const Actions browser{WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
+                          WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+                          WEBKIT_CONTEXT_MENU_ACTION_STOP,
+                          WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+                          kSeparator,
                           WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT};
-    const Actions editable{WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
-                           kSeparator, WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, kSeparator,
-                           WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
-                           WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_DELETE, kSeparator,
-                           WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL, kSeparator, WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS,
-                           kSeparator, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT};
+    const Actions editable{WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+                           WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+                           kSeparator,
+                           WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
+                           kSeparator,
+                           WEBKIT_CONTEXT_MENU_ACTION_CUT,
+                           WEBKIT_CONTEXT_MENU_ACTION_COPY,
+                           WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+                           WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+                           kSeparator,
+                           WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+                           kSeparator,
+                           WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS,
+                           kSeparator,
+                           WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT};
     const struct {
         const char* what;
         Actions items;
@@ -56,17 +70,28 @@ TEST(ContextMenuTest, OnlyEditingItemsOverEditableTextOrASelection) {
         Actions kept;
     } cases[] = {
         {"the page itself", browser, WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT, false, {}},
-        {"a link", {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK, WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD},
-         WEBKIT_HIT_TEST_RESULT_CONTEXT_LINK, false, {}},
-        {"a text field", editable, WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE, true,
+        {"a link",
+         {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK, WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD},
+         WEBKIT_HIT_TEST_RESULT_CONTEXT_LINK,
+         false,
+         {}},
+        {"a text field",
+         editable,
+         WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE,
+         true,
          {WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING, kSeparator,
           WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_PASTE,
           WEBKIT_CONTEXT_MENU_ACTION_DELETE, kSeparator, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}},
-        {"a selection", {WEBKIT_CONTEXT_MENU_ACTION_COPY, kSeparator, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
-         WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION, true,
+        {"a selection",
+         {WEBKIT_CONTEXT_MENU_ACTION_COPY, kSeparator, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
+         WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION,
+         true,
          {WEBKIT_CONTEXT_MENU_ACTION_COPY}},
-        {"an editable field with no editing item", {WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
-         WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE, false, {}},
+        {"an editable field with no editing item",
+         {WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
+         WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE,
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         auto menu = menu_of(c.items);

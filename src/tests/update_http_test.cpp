@@ -31,7 +31,8 @@ HttpGetRequest request_for(const std::string& url, HttpLimits limits = {kCap}) {
 
 void answer(SoupServerMessage* message, guint status, const std::string& body, bool chunked = false) {
     if (chunked) {
-        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message), SOUP_ENCODING_CHUNKED);
+        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                          SOUP_ENCODING_CHUNKED);
     }
     soup_server_message_set_status(message, status, nullptr);
     soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, body.data(),
@@ -40,37 +41,6 @@ void answer(SoupServerMessage* message, guint status, const std::string& body, b
         soup_message_body_complete(soup_server_message_get_response_body(message));
     }
 }
-
-// Accepts connections and holds them open without a word, so a TLS handshake never ends.
-class MuteListener {
-  public:
-    MuteListener() : service_(g_socket_service_new()) {
-        GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-        GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
-        GSocketAddress* bound = nullptr;
-        g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
-                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr);
-        port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-        g_object_unref(bound);
-        g_signal_connect(service_.get(), "incoming", G_CALLBACK(&MuteListener::on_incoming), this);
-        g_socket_service_start(service_.get());
-    }
-    ~MuteListener() {
-        g_signal_handlers_disconnect_by_data(service_.get(), this);
-        g_socket_service_stop(service_.get());
-        g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
-    }
-    int port() const { return port_; }
-
-  private:
-    static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
-        static_cast<MuteListener*>(self)->held_.emplace_back(G_SOCKET_CONNECTION(g_object_ref(connection)));
-        return TRUE;
-    }
-    GObjectPtr<GSocketService> service_;
-    std::vector<GObjectPtr<GSocketConnection>> held_;
-    int port_ = 0;
-};
 
 struct Received {
     std::uint64_t bytes = 0;
@@ -83,11 +53,13 @@ TEST(UpdateHttpTest, TheCapHoldsWithAndWithoutContentLength) {
     const std::string big(kCap + 1, 'x');
     server.on("/with-length", [&](SoupServerMessage* message) { answer(message, 200, big); });
     server.on("/without-length", [&](SoupServerMessage* message) { answer(message, 200, big, true); });
-    server.on("/fits", [&](SoupServerMessage* message) { answer(message, 200, std::string(kCap, 'y'), true); });
+    server.on("/fits",
+              [&](SoupServerMessage* message) { answer(message, 200, std::string(kCap, 'y'), true); });
 
     Received early;
     auto refused = off_thread([&] {
-        return https_get(request_for(server.url("/with-length")), [&](std::size_t n, auto) { early.bytes += n; });
+        return https_get(request_for(server.url("/with-length")),
+                         [&](std::size_t n, auto) { early.bytes += n; });
     });
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "the download is larger than 1 MiB");
@@ -121,7 +93,8 @@ TEST(UpdateHttpTest, StallsEndByTimeOut) {
     TlsServer server;
     server.on("/silent", [](SoupServerMessage* message) { soup_server_message_pause(message); });
     server.on("/stops", [](SoupServerMessage* message) {
-        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message), SOUP_ENCODING_CHUNKED);
+        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                          SOUP_ENCODING_CHUNKED);
         soup_server_message_set_status(message, 200, nullptr);
         soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, "part", 4);
     });
@@ -134,9 +107,10 @@ TEST(UpdateHttpTest, StallsEndByTimeOut) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << path;
     }
 
-    MuteListener mute;
+    testing::ConnectionCounter mute(true);
     auto connect = off_thread([&] {
-        return https_get(request_for("https://127.0.0.1:" + std::to_string(mute.port()) + "/", {kCap, 300ms, 5s}));
+        return https_get(
+            request_for("https://127.0.0.1:" + std::to_string(mute.port()) + "/", {kCap, 300ms, 5s}));
     });
     ASSERT_FALSE(connect);
     EXPECT_EQ(connect.error(), "the connection timed out after 300 ms");
@@ -188,7 +162,8 @@ struct Signer {
         return text.get();
     }
     std::string public_key() const {
-        std::string line = "Ed" + std::string(key_id.begin(), key_id.end()) + std::string(pk.begin(), pk.end());
+        std::string line =
+            "Ed" + std::string(key_id.begin(), key_id.end()) + std::string(pk.begin(), pk.end());
         return b64("untrusted comment: test key\n" + b64(line) + "\n");
     }
     std::string sign(const std::string& content, const std::string& trusted) const {
@@ -199,7 +174,8 @@ struct Signer {
         crypto_sign_detached(signature.data(), nullptr, hash.data(), hash.size(), sk.data());
         std::string global_message = std::string(signature.begin(), signature.end()) + trusted;
         std::array<std::uint8_t, crypto_sign_BYTES> global{};
-        crypto_sign_detached(global.data(), nullptr, reinterpret_cast<const std::uint8_t*>(global_message.data()),
+        crypto_sign_detached(global.data(), nullptr,
+                             reinterpret_cast<const std::uint8_t*>(global_message.data()),
                              global_message.size(), sk.data());
         std::string line = "ED" + std::string(key_id.begin(), key_id.end()) +
                            std::string(signature.begin(), signature.end());
@@ -219,7 +195,8 @@ TEST(UpdaterTest, ManifestAnswersAndTheDownload) {
     std::string asked_accept;
     server.on("/v1/updates", [&](SoupServerMessage* message) {
         asked_path = g_uri_get_path(soup_server_message_get_uri(message));
-        asked_accept = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Accept");
+        asked_accept =
+            soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Accept");
         answer(message, manifest_status, manifest_status == 204 ? "" : manifest);
     });
     server.on("/file", [&](SoupServerMessage* message) { answer(message, 200, content); });
@@ -259,7 +236,8 @@ TEST(UpdaterTest, ManifestAnswersAndTheDownload) {
 
     UpdateRelease release = **newer;
     std::uint64_t seen = 0;
-    auto bytes = off_thread([&] { return updater.download(release, [&](std::size_t n, auto) { seen += n; }); });
+    auto bytes =
+        off_thread([&] { return updater.download(release, [&](std::size_t n, auto) { seen += n; }); });
     ASSERT_TRUE(bytes) << bytes.error();
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content);
     EXPECT_EQ(seen, content.size());

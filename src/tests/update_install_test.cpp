@@ -1,35 +1,25 @@
 // Installing an update: the package type from $APPIMAGE and the build, an AppImage's file replaced
 // atomically (a failure at any step leaves the original and no stray file), and packages through
 // fake pkexec, zenity and sudo on PATH.
+#include "file_test_support.h"
 #include "platform/gobject_ptr.h"
 #include "platform/update_install.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace velmor::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::bytes_of;
+using testing::read_bytes;
 
 void write_file(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms(0644)) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::write_bytes(path, bytes);
     fs::permissions(path, mode);
-}
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
@@ -68,10 +58,10 @@ TEST_F(InstallTest, ThePackageTypeComesFromAppImageThenTheBuild) {
         {"rpm", std::nullopt, "rpm"},
         {"appimage", std::nullopt, "unknown"},
         {"tarball", std::nullopt, "unknown"},
-        {"deb", std::string("Velmor.AppImage"), "deb"},                  // relative
-        {"", dir_.string(), "unknown"},                                  // a directory
+        {"deb", std::string("Velmor.AppImage"), "deb"}, // relative
+        {"", dir_.string(), "unknown"},                 // a directory
         {"", (dir_ / "missing.AppImage").string(), "unknown"},
-        {"", (dir_ / "link.AppImage").string(), "unknown"},              // not itself a regular file
+        {"", (dir_ / "link.AppImage").string(), "unknown"}, // not itself a regular file
         {"", std::string(""), "unknown"},
     };
     for (const auto& c : cases) {
@@ -88,7 +78,7 @@ TEST_F(InstallTest, AnAppImageIsReplacedWholeWithMode0755) {
     write_file(target, "the old program", fs::perms(0700));
     const std::string next(300'000, 'n');
     ASSERT_TRUE(install_update("appimage", target.string(), bytes_of(next)));
-    EXPECT_EQ(read_file(target), next);
+    EXPECT_EQ(read_bytes(target), next);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"Velmor.AppImage"});
 }
@@ -98,7 +88,9 @@ FileCalls failing_at(const std::string& step) {
     if (step == "create")
         calls.open = [](const char*, int, mode_t) { return errno = EACCES, -1; };
     if (step == "write")
-        calls.write = [](int fd, const void* data, std::size_t) { return ::write(fd, data, 1) < 0 ? -1 : (errno = ENOSPC, -1L); };
+        calls.write = [](int fd, const void* data, std::size_t) {
+            return ::write(fd, data, 1) < 0 ? -1 : (errno = ENOSPC, -1L);
+        };
     if (step == "fsync")
         calls.fsync = [](int) { return errno = EIO, -1; };
     if (step == "rename")
@@ -114,11 +106,11 @@ TEST_F(InstallTest, AFailureAtAnyStepLeavesTheOriginalAndNoStrayFile) {
         auto replaced = replace_file(target.string(), bytes_of(std::string(4096, 'n')), failing_at(step));
         ASSERT_FALSE(replaced) << step;
         EXPECT_NE(replaced.error().find("the update could not"), std::string::npos) << replaced.error();
-        EXPECT_EQ(read_file(target), original) << step;
+        EXPECT_EQ(read_bytes(target), original) << step;
         EXPECT_EQ(names_in(dir_), std::vector<std::string>{"Velmor.AppImage"}) << step;
     }
     EXPECT_FALSE(install_update("unknown", target.string(), bytes_of("x")));
-    EXPECT_EQ(read_file(target), original);
+    EXPECT_EQ(read_bytes(target), original);
 }
 
 // Fake pkexec, zenity and sudo that record what they were given.
@@ -130,14 +122,20 @@ class ElevationTest : public InstallTest {
         saved_path_ = g_getenv("PATH") ? g_getenv("PATH") : "";
         const std::string record = "#!/bin/sh\n"
                                    "name=$(/usr/bin/basename \"$0\")\n"
-                                   "for a in \"$@\"; do /bin/echo \"$a\"; done > " + log_.string() + "/$name.args\n"
-                                   "/usr/bin/env > " + log_.string() + "/$name.env\n";
+                                   "for a in \"$@\"; do /bin/echo \"$a\"; done > " +
+                                   log_.string() +
+                                   "/$name.args\n"
+                                   "/usr/bin/env > " +
+                                   log_.string() + "/$name.env\n";
         const std::string keep_package = "for last; do :; done\n"
                                          "/usr/bin/stat -c %a \"$(/usr/bin/dirname \"$last\")\" > " +
-                                         log_.string() + "/$name.dirmode\n"
-                                         "/bin/cp \"$last\" " + log_.string() + "/$name.package\n";
+                                         log_.string() +
+                                         "/$name.dirmode\n"
+                                         "/bin/cp \"$last\" " +
+                                         log_.string() + "/$name.package\n";
         scripts_["pkexec"] = record + keep_package + "exit ${FAKE_PKEXEC_STATUS:-0}\n";
-        scripts_["zenity"] = record + "[ -n \"$FAKE_ZENITY_CANCEL\" ] && exit 1\n/usr/bin/printf 's3cret pass\\n'\n";
+        scripts_["zenity"] =
+            record + "[ -n \"$FAKE_ZENITY_CANCEL\" ] && exit 1\n/usr/bin/printf 's3cret pass\\n'\n";
         scripts_["sudo"] = record + keep_package + "/bin/cat > " + log_.string() + "/sudo.stdin\n";
     }
     ~ElevationTest() override { g_setenv("PATH", saved_path_.c_str(), TRUE); }
@@ -148,7 +146,7 @@ class ElevationTest : public InstallTest {
         }
         g_setenv("PATH", bin_.c_str(), TRUE);
     }
-    std::string logged(const std::string& name) { return read_file(log_ / name); }
+    std::string logged(const std::string& name) { return read_bytes(log_ / name); }
 
     fs::path bin_ = dir_ / "bin";
     fs::path log_ = dir_ / "log";
@@ -165,8 +163,8 @@ TEST_F(ElevationTest, PkexecRunsThePackageManagerOnAFileInAPrivateDirectory) {
     EXPECT_TRUE(args.ends_with("/update.deb\n")) << args;
     EXPECT_EQ(logged("pkexec.dirmode"), "700\n");
     EXPECT_EQ(logged("pkexec.package"), package);
-    EXPECT_FALSE(fs::exists(fs::path(args.substr(args.rfind("-i\n") + 3, args.size() - args.rfind("-i\n") - 4))
-                                .parent_path()))
+    EXPECT_FALSE(fs::exists(
+        fs::path(args.substr(args.rfind("-i\n") + 3, args.size() - args.rfind("-i\n") - 4)).parent_path()))
         << "the private directory was left behind";
     EXPECT_FALSE(fs::exists(log_ / "zenity.args")) << "a password was asked for although pkexec is there";
 
@@ -183,8 +181,8 @@ TEST_F(ElevationTest, PkexecRunsThePackageManagerOnAFileInAPrivateDirectory) {
 TEST_F(ElevationTest, WithoutPkexecThePasswordGoesOnlyToSudosStandardInput) {
     provide({"zenity", "sudo"});
     ASSERT_TRUE(install_package("deb", bytes_of("pkg")));
-    EXPECT_EQ(logged("zenity.args"),
-              "--entry\n--hide-text\n--title=Authentication Required\n--text=Enter your password to install the update:\n");
+    EXPECT_EQ(logged("zenity.args"), "--entry\n--hide-text\n--title=Authentication Required\n--text=Enter "
+                                     "your password to install the update:\n");
     const std::string sudo_args = logged("sudo.args");
     EXPECT_TRUE(sudo_args.starts_with("-S\n-k\n-p\n\n--\n/usr/bin/dpkg\n-i\n")) << sudo_args;
     EXPECT_EQ(logged("sudo.stdin"), "s3cret pass\n");

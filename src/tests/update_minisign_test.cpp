@@ -1,27 +1,16 @@
 // minisign signatures: fixtures made here with Debian's minisign and with tools/sign-update.mjs, each
 // checked by the other side; another key, a changed byte, a damaged comment or global signature,
 // another version and broken text all fail with the verifier's texts.
+#include "file_test_support.h"
 #include "platform/gobject_ptr.h"
 #include "platform/minisign.h"
 #include "platform/updater.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
 namespace velmor::platform {
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string base64(const std::string& bytes) {
     GCharPtr text(g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
@@ -38,16 +27,12 @@ std::pair<int, std::string> run(const std::vector<std::string>& args) {
     gchar* err = nullptr;
     gint status = -1;
     GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &err, &status,
-                      &error)) {
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &err,
+                      &status, &error)) {
         return {-1, take_error_text(error)};
     }
     GCharPtr owned(err);
     return {g_spawn_check_wait_status(status, nullptr) ? 0 : 1, owned ? owned.get() : ""};
-}
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 class MinisignTest : public ::testing::Test {
@@ -59,7 +44,7 @@ class MinisignTest : public ::testing::Test {
         for (std::size_t i = 0; i < content.size(); ++i) {
             content[i] = static_cast<char>((i * 7919) >> 3);
         }
-        write_file(path("update"), content);
+        testing::write_bytes(path("update"), content);
         const std::string node = g_getenv("VELMOR_NODE") ? g_getenv("VELMOR_NODE") : "node";
         const std::string tool = std::string(g_getenv("VELMOR_SOURCE_DIR")) + "/tools/sign-update.mjs";
         const std::vector<std::vector<std::string>> steps = {
@@ -67,15 +52,15 @@ class MinisignTest : public ::testing::Test {
             {"minisign", "-G", "-W", "-p", path("b.pub"), "-s", path("b.key")},
             {"minisign", "-S", "-s", path("a.key"), "-m", path("update"), "-x", path("m-prehashed.sig"), "-t",
              "version:0.1.14 file:update"},
-            {"minisign", "-S", "-l", "-s", path("a.key"), "-m", path("update"), "-x", path("m-legacy.sig"), "-t",
-             "version:0.1.14 file:update"},
+            {"minisign", "-S", "-l", "-s", path("a.key"), "-m", path("update"), "-x", path("m-legacy.sig"),
+             "-t", "version:0.1.14 file:update"},
             {"minisign", "-S", "-s", path("b.key"), "-m", path("update"), "-x", path("m-other-key.sig"), "-t",
              "version:0.1.14 file:update"},
             {node, tool, "keygen", "--public", path("t.pub"), "--secret", path("t.key")},
-            {node, tool, "sign", "--secret", path("t.key"), "--file", path("update"), "--version", "0.1.14", "--out",
-             path("t-prehashed.sig")},
-            {node, tool, "sign", "--secret", path("t.key"), "--file", path("update"), "--version", "0.1.14", "--out",
-             path("t-legacy.sig"), "--legacy"},
+            {node, tool, "sign", "--secret", path("t.key"), "--file", path("update"), "--version", "0.1.14",
+             "--out", path("t-prehashed.sig")},
+            {node, tool, "sign", "--secret", path("t.key"), "--file", path("update"), "--version", "0.1.14",
+             "--out", path("t-legacy.sig"), "--legacy"},
         };
         for (const auto& step : steps) {
             auto [status, errors] = run(step);
@@ -86,7 +71,7 @@ class MinisignTest : public ::testing::Test {
     static void TearDownTestSuite() { run({"rm", "-rf", dir_}); }
 
     static std::string path(const std::string& name) { return dir_ + "/" + name; }
-    static std::string file(const std::string& name) { return read_file(path(name)); }
+    static std::string file(const std::string& name) { return testing::read_bytes(path(name)); }
     static MinisignPublicKey key(const std::string& name) {
         auto key = parse_minisign_public_key(base64(file(name)));
         EXPECT_TRUE(key) << key.error();
@@ -98,9 +83,10 @@ class MinisignTest : public ::testing::Test {
 
 TEST_F(MinisignTest, GoodSignaturesOfBothFormatsFromBothSigners) {
     const std::string content = file("update");
-    for (const auto& [pub, sig] : {std::pair{"a.pub", "m-prehashed.sig"}, std::pair{"a.pub", "m-legacy.sig"},
-                                   std::pair{"t.pub", "t-prehashed.sig"}, std::pair{"t.pub", "t-legacy.sig"}}) {
-        auto verified = verify_minisign(key(pub), base64(file(sig)), bytes_of(content));
+    for (const auto& [pub, sig] :
+         {std::pair{"a.pub", "m-prehashed.sig"}, std::pair{"a.pub", "m-legacy.sig"},
+          std::pair{"t.pub", "t-prehashed.sig"}, std::pair{"t.pub", "t-legacy.sig"}}) {
+        auto verified = verify_minisign(key(pub), base64(file(sig)), testing::bytes_of(content));
         ASSERT_TRUE(verified) << sig << ": " << verified.error();
         EXPECT_EQ(*verified, "version:0.1.14 file:update") << sig;
     }
@@ -160,7 +146,7 @@ TEST_F(MinisignTest, DefectsFailWithTheVerifiersTexts) {
     };
     const MinisignPublicKey a = key("a.pub");
     for (const auto& c : cases) {
-        auto verified = verify_minisign(a, c.signature, bytes_of(c.content));
+        auto verified = verify_minisign(a, c.signature, testing::bytes_of(c.content));
         ASSERT_FALSE(verified) << c.what;
         EXPECT_EQ(verified.error(), c.text) << c.what;
     }
@@ -173,19 +159,20 @@ TEST_F(MinisignTest, TheUpdaterDemandsTheOfferedVersionInTheTrustedComment) {
     auto updater = make_updater(settings);
     ASSERT_TRUE(updater) << updater.error();
     const std::string content = file("update");
-    UpdateRelease release{"0.1.14", std::nullopt, std::nullopt, "https://h/update", base64(file("t-prehashed.sig"))};
-    EXPECT_TRUE((*updater)->verify(release, bytes_of(content)));
+    UpdateRelease release{"0.1.14", std::nullopt, std::nullopt, "https://h/update",
+                          base64(file("t-prehashed.sig"))};
+    EXPECT_TRUE((*updater)->verify(release, testing::bytes_of(content)));
     release.version = "0.1.15";
-    auto other = (*updater)->verify(release, bytes_of(content));
+    auto other = (*updater)->verify(release, testing::bytes_of(content));
     ASSERT_FALSE(other);
     EXPECT_EQ(other.error(), kSignatureFailed);
 }
 
 TEST_F(MinisignTest, PublicKeysMustBeMinisignKeyFiles) {
     const std::string pub = file("a.pub");
-    for (const std::string& bad : {std::string("not base64"), base64("untrusted comment: x\n"),
-                                   base64(pub.substr(0, pub.size() - 8)), base64(file("m-legacy.sig")),
-                                   base64(file("a.pub")).substr(4)}) {
+    for (const std::string& bad :
+         {std::string("not base64"), base64("untrusted comment: x\n"), base64(pub.substr(0, pub.size() - 8)),
+          base64(file("m-legacy.sig")), base64(file("a.pub")).substr(4)}) {
         EXPECT_FALSE(parse_minisign_public_key(bad)) << bad;
     }
     UpdaterSettings settings;

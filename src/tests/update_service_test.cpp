@@ -103,7 +103,8 @@ std::expected<std::optional<UpdateRelease>, std::string> FakeUpdater::check() {
     return offer;
 }
 
-std::expected<Bytes, std::string> FakeUpdater::download(const UpdateRelease&, const platform::ChunkObserver& on_chunk) {
+std::expected<Bytes, std::string> FakeUpdater::download(const UpdateRelease&,
+                                                        const platform::ChunkObserver& on_chunk) {
     ++downloads;
     Bytes bytes;
     for (const Chunk& chunk : chunks) {
@@ -134,8 +135,8 @@ std::pair<std::shared_ptr<Outcome>, platform::Reply> reply() {
 
 const std::string kNull = "null";
 
-std::string status_json(const std::string& version, std::uint64_t downloaded, std::optional<std::uint64_t> total,
-                        bool ready, const std::string& notes = "") {
+std::string status_json(const std::string& version, std::uint64_t downloaded,
+                        std::optional<std::uint64_t> total, bool ready, const std::string& notes = "") {
     return serialize_update_status(UpdateStatus{version, notes, downloaded, total, ready}).dump();
 }
 
@@ -150,12 +151,13 @@ TEST_F(UpdateServiceTest, ASuccessfulDownloadSendsThrottledProgressAndStages) {
     updater_.chunks = {{100, 1000, 0ms},   {100, 1000, 100ms}, {100, 1000, 201ms}, {100, 1000, 100ms},
                        {100, 1000, 200ms}, {100, 1000, 1ms},   {400, 1000, 0ms}};
     check_for_update(*host_);
-    EXPECT_EQ(host_->events, (std::vector<std::string>{
-                                 status_json("0.1.14", 0, std::nullopt, false, "Fixes"),
-                                 status_json("0.1.14", 300, 1000, false, "Fixes"), // 301 ms after the first
-                                 status_json("0.1.14", 600, 1000, false, "Fixes"), // 301 ms later; 300 is not enough
-                                 status_json("0.1.14", 1000, 1000, true, "Fixes"),
-                             }));
+    EXPECT_EQ(host_->events,
+              (std::vector<std::string>{
+                  status_json("0.1.14", 0, std::nullopt, false, "Fixes"),
+                  status_json("0.1.14", 300, 1000, false, "Fixes"), // 301 ms after the first
+                  status_json("0.1.14", 600, 1000, false, "Fixes"), // 301 ms later; 300 is not enough
+                  status_json("0.1.14", 1000, 1000, true, "Fixes"),
+              }));
     EXPECT_EQ(host_->staged_version(), "0.1.14");
     EXPECT_EQ((host_->updates.busy.with([](bool& busy) { return busy; })), false);
 
@@ -169,14 +171,15 @@ TEST_F(UpdateServiceTest, WithoutAPlainContentLengthEveryEventHasNoTotal) {
     updater_.chunks = {{10, std::nullopt, 400ms}, {10, std::nullopt, 400ms}};
     check_for_update(*host_);
     EXPECT_EQ(host_->events, (std::vector<std::string>{status_json("0.1.14", 0, std::nullopt, false),
-                                                        status_json("0.1.14", 10, std::nullopt, false),
-                                                        status_json("0.1.14", 20, std::nullopt, false),
-                                                        status_json("0.1.14", 20, std::nullopt, true)}));
+                                                       status_json("0.1.14", 10, std::nullopt, false),
+                                                       status_json("0.1.14", 20, std::nullopt, false),
+                                                       status_json("0.1.14", 20, std::nullopt, true)}));
 }
 
 TEST_F(UpdateServiceTest, NoReleaseOrAFailedRequestChangesNothing) {
-    for (auto offer : {std::expected<std::optional<UpdateRelease>, std::string>(std::nullopt),
-                       std::expected<std::optional<UpdateRelease>, std::string>(std::unexpected("refused"))}) {
+    for (auto offer :
+         {std::expected<std::optional<UpdateRelease>, std::string>(std::nullopt),
+          std::expected<std::optional<UpdateRelease>, std::string>(std::unexpected("refused"))}) {
         updater_.offer = offer;
         check_for_update(*host_);
     }
@@ -200,14 +203,16 @@ TEST_F(UpdateServiceTest, TheStagedVersionIsNotDownloadedAgain) {
 }
 
 TEST_F(UpdateServiceTest, AFailedDownloadOrSignatureClearsTheStatusOnceAndTheNextCheckRuns) {
-    for (const std::string error : {std::string("Download request failed with status: 404 Not Found"),
-                                    std::string(platform::kDifferentKey), std::string("no data arrived for 60 s")}) {
+    for (const std::string error :
+         {std::string("Download request failed with status: 404 Not Found"),
+          std::string(platform::kDifferentKey), std::string("no data arrived for 60 s")}) {
         host_->events.clear();
         updater_.offer = host_->release("0.1.14");
         updater_.chunks = {{5, std::nullopt, 0ms}};
         updater_.download_error = error;
         check_for_update(*host_);
-        EXPECT_EQ(host_->events, (std::vector<std::string>{status_json("0.1.14", 0, std::nullopt, false), kNull}))
+        EXPECT_EQ(host_->events,
+                  (std::vector<std::string>{status_json("0.1.14", 0, std::nullopt, false), kNull}))
             << error;
         EXPECT_EQ(host_->status(), std::nullopt) << error;
         EXPECT_EQ(host_->staged_version(), std::nullopt) << error;
@@ -243,7 +248,8 @@ TEST_F(UpdateServiceTest, InstallTakesTheStagedUpdateOnce) {
     updater_.offer = host_->release("0.1.14");
     updater_.chunks = {{3, 3, 0ms}};
     check_for_update(*host_);
-    updater_.install_result = std::unexpected("the update could not replace /opt/Velmor.AppImage: Permission denied");
+    updater_.install_result =
+        std::unexpected("the update could not replace /opt/Velmor.AppImage: Permission denied");
     EXPECT_EQ(install()->error, "the update could not replace /opt/Velmor.AppImage: Permission denied");
     EXPECT_EQ(host_->status(), (UpdateStatus{"0.1.14", "", 3, 3, true})) << "the status must stay ready";
     EXPECT_EQ(install()->error, kNoUpdateReady);

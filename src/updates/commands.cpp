@@ -17,9 +17,8 @@ void update_status(UpdateHost& host, platform::Reply reply) {
 
 void update_install(UpdateHost& host, platform::Reply reply) {
     // 1. The slot is emptied whatever follows.
-    auto staged = host.state().staged_update.with([](std::optional<StagedUpdate>& staged) {
-        return std::exchange(staged, std::nullopt);
-    });
+    auto staged = host.state().staged_update.with(
+        [](std::optional<StagedUpdate>& staged) { return std::exchange(staged, std::nullopt); });
     if (!staged) {
         reply.reject(std::string(kNoUpdateReady));
         return;
