@@ -3,7 +3,7 @@ import { randomBytes } from "node:crypto";
 import { beforeEach, test } from "node:test";
 import { useService } from "./helpers.ts";
 
-const { call, signedIn } = useService();
+const { call, signedIn, url } = useService();
 
 beforeEach(() => call("POST", "/test/reset"));
 
@@ -68,4 +68,20 @@ test("photos: the newest first and current, at most 20, the largest sealed size,
   assert.equal((await call("PUT", `/v1/profiles/me/photos/${ids[19]}/current`, undefined, token)).status, 404);
   assert.equal((await call("GET", `/v1/profiles/${user.id}/photos/${ids[19]}`, undefined, token)).status, 404);
   assert.equal((await add()).status, 200);
+});
+
+test("a persona has no profile: its requests may not change the account's, and its id has none", async () => {
+  const alice = await signedIn("alice");
+  const bob = await signedIn("bob");
+  const persona = (await call("POST", "/v1/anonymous", { username: "bob" }, alice.session.accessToken)).body;
+  const asPersona = (method: string, path: string, body?: unknown) =>
+    fetch(url() + path, {
+      method,
+      headers: { Authorization: `Bearer ${alice.session.accessToken}`, "X-Persona": persona.id, "Content-Type": "application/json" },
+      ...(body !== undefined ? { body: JSON.stringify(body) } : {}),
+    });
+  assert.equal((await asPersona("PUT", "/v1/profiles/me/segments/name", { blob: sealed(60) })).status, 403);
+  assert.equal((await asPersona("POST", "/v1/profiles/me/photos", { blob: sealed(60) })).status, 403);
+  assert.deepEqual((await call("GET", `/v1/profiles/${alice.user.id}`, undefined, bob.session.accessToken)).body, { segments: [], photos: [] });
+  assert.equal((await call("GET", `/v1/profiles/${persona.id}`, undefined, bob.session.accessToken)).status, 404);
 });
