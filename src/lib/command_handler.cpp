@@ -56,8 +56,12 @@ class AppTargets final : public CommandTargets {
         set_launcher_badge(bus.get(), count);
     }
 
-    void update_check(Reply reply) override { updates::update_check(updates::app_update_host(app_), std::move(reply)); }
-    void update_status(Reply reply) override { updates::update_status(*updates::app_update_host(app_), std::move(reply)); }
+    void update_check(Reply reply) override {
+        updates::update_check(updates::app_update_host(app_), std::move(reply));
+    }
+    void update_status(Reply reply) override {
+        updates::update_status(*updates::app_update_host(app_), std::move(reply));
+    }
     void update_install(Reply reply) override {
         updates::update_install(*updates::app_update_host(app_), std::move(reply));
     }
