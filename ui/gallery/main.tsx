@@ -24,6 +24,7 @@ import {
   UnreadCounter,
   type IconName,
 } from "../src/kit";
+import { EmojiDemo, EmojiShot } from "./emoji";
 import { BadgesDemo, ChatRowsDemo, LinkDialogDemo, MenuDemo, MessagesDemo } from "./messages";
 import { NotificationsDemo, UpdatesDemo } from "./notifications";
 import { PasscodeLockDemo, PasscodeSettingsDemo } from "./passcode";
@@ -154,6 +155,9 @@ function Gallery() {
           <BadgesDemo />
         </Section>
       </div>
+      <Section title="Emoji">
+        <EmojiDemo />
+      </Section>
       <Section title="Icons">
         <div className="gallery-icons">
           {(Object.keys(ICONS) as IconName[]).map((name) => (
@@ -179,4 +183,4 @@ function Gallery() {
 }
 
 const shown = new URLSearchParams(location.search);
-mountPage(shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);
+mountPage(shown.has("emoji") ? <EmojiShot params={shown} /> : shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);
