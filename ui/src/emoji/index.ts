@@ -20,4 +20,5 @@ export { AnimatedEmoji, EmojiStatus, EmojiView, SymbolEmoji, ThreeDEmoji } from 
 export { emojiLabel, legacyShapeLabel, symbolLabel } from "./labels";
 export { addRecentEmoji, getRecentEmoji, MAX_RECENT_EMOJI, useRecentEmoji } from "./recents";
 export { searchEmoji, type CustomGroup, type CustomItem, type PickerMode } from "./search";
+export { installEmojiViews } from "./text-renderer";
 export { symbolPalettes, symbolShapes, type PaletteColour, type SymbolPalette, type SymbolShape } from "./symbols";

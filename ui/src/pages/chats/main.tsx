@@ -1,4 +1,6 @@
+import { installEmojiViews } from "../../emoji";
 import { mountPage } from "../../layout/mountPage";
 import { Home } from "./Home";
 
+installEmojiViews();
 mountPage(<Home />);
