@@ -10,14 +10,12 @@ import { TYPING_EXPORT_LABEL, TYPING_KEY_BYTES } from "./typing-seal";
 
 export { RealtimeClient, reconnectWait, RECONNECT_MAX_MS, TYPING_SEND_INTERVAL_MS } from "./client";
 export type { RealtimeDependencies, RealtimeHandlers } from "./client";
-export { realtimeUrl, openRealtimeSocket, type RealtimeSocket } from "./socket";
-export { TypingKeys, type TypingSecret } from "./typing-keys";
 
 /**
  * The chat group's typing secret at the device's current epoch, read without the write lock in the
  * vault view of the chat's identity (a persona chat's key comes from the persona's view).
  */
-export function typingSecret(chatId: string): Promise<Uint8Array> {
+function typingSecret(chatId: string): Promise<Uint8Array> {
   return withDeviceReadOnly(
     (device) => device.exportSecret(groupIdOf(chatId), TYPING_EXPORT_LABEL, TYPING_KEY_BYTES),
     identityOfChat(chatId).vault,
