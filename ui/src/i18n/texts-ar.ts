@@ -204,7 +204,7 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   Note: "نغمة",
   Pop: "فرقعة",
   Drop: "قطرة",
-  None: "بلا صوت",
+  None: "صامت",
   "Push notifications": "الإشعارات الفورية",
   "When the app is closed": "عندما يكون التطبيق مغلقًا",
   "This browser can’t show notifications.": "لا يستطيع هذا المتصفح عرض الإشعارات.",
