@@ -53,6 +53,8 @@ const TAB_ICON_SIZE = 20;
 /** Rows are laid out only once scrolled near; until then a section keeps this estimate of its height. */
 const ESTIMATED_COLUMNS = 9;
 const CELL = 42;
+/** Items laid out together: about the rows the picker shows at once. */
+const CHUNK = 54;
 
 interface Section {
   key: string;
@@ -231,7 +233,7 @@ function Sections({ sections, root, ...grid }: GridProps & { sections: Section[]
       {sections.map((section, at) => (
         <section key={section.key} aria-label={typeof section.title === "string" ? section.title : undefined}>
           {section.title && <h3 className={`tw-emoji-section-title${section.velmor ? " tw-emoji-section-title-velmor" : ""}`}>{section.title}</h3>}
-          <LazyGrid count={section.items.length} eager={at === 0} root={root} symbols={section.items[0]?.kind === "symbol"}>
+          <LazyGrid eager={at === 0} root={root} symbols={section.items[0]?.kind === "symbol"}>
             {section.items.map((item) => (
               <PickButton key={item.value} item={item} {...grid} />
             ))}
@@ -242,8 +244,25 @@ function Sections({ sections, root, ...grid }: GridProps & { sections: Section[]
   );
 }
 
-/** A grid laid out once it comes near the visible part of the picker. */
-function LazyGrid({ count, eager, root, symbols, children }: { count: number; eager: boolean; root: RefObject<HTMLDivElement | null>; symbols: boolean; children: ReactNode }) {
+/**
+ * A grid whose items are laid out in chunks, each once it comes near the visible part of the picker;
+ * the first chunk of the first section at once.
+ */
+function LazyGrid({ eager, root, symbols, children }: { eager: boolean; root: RefObject<HTMLDivElement | null>; symbols: boolean; children: ReactNode[] }) {
+  const chunks: ReactNode[][] = [];
+  for (let at = 0; at < children.length; at += CHUNK) chunks.push(children.slice(at, at + CHUNK));
+  return (
+    <div className={`tw-emoji-grid${symbols ? " tw-emoji-grid-symbols" : ""}`}>
+      {chunks.map((chunk, at) => (
+        <LazyChunk key={at} eager={eager && at === 0} root={root} count={chunk.length}>
+          {chunk}
+        </LazyChunk>
+      ))}
+    </div>
+  );
+}
+
+function LazyChunk({ eager, root, count, children }: { eager: boolean; root: RefObject<HTMLDivElement | null>; count: number; children: ReactNode }) {
   const [shown, setShown] = useState(eager || typeof IntersectionObserver === "undefined");
   const placeholder = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -257,8 +276,8 @@ function LazyGrid({ count, eager, root, symbols, children }: { count: number; ea
     observer.observe(placeholder.current);
     return () => observer.disconnect();
   }, [shown, root]);
-  if (!shown) return <div ref={placeholder} className="tw-emoji-lazy" style={{ height: Math.ceil(count / ESTIMATED_COLUMNS) * CELL }} />;
-  return <div className={`tw-emoji-grid${symbols ? " tw-emoji-grid-symbols" : ""}`}>{children}</div>;
+  if (shown) return <>{children}</>;
+  return <div ref={placeholder} className="tw-emoji-lazy" style={{ height: Math.ceil(count / ESTIMATED_COLUMNS) * CELL }} />;
 }
 
 function PickButton({ item, pick, current }: GridProps & { item: PickItem }) {
