@@ -4,7 +4,7 @@ import { useState } from "react";
 import { BadgeRow, TrustNote } from "../src/badges";
 import { ChatRow } from "../src/chat-row";
 import { formatDayLabel, formatListTime, formatMessageTime } from "../src/dates";
-import { Button, ContextMenu, DateSeparator, MessageBox } from "../src/kit";
+import { Button, ContextMenu, DateSeparator, LogoMark, MessageBox } from "../src/kit";
 import { LinkButton, OpenLinkDialog, useOpenLink } from "../src/links";
 import { RichText } from "../src/text";
 
@@ -40,6 +40,9 @@ export function MessagesDemo() {
       </MessageBox>
       <MessageBox direction="in" time={formatMessageTime(NOW)}>
         <RichText text="Four are not big: 🔥🔥🔥🔥 and :party_owl: stays a code." onLink={link.ask} />
+      </MessageBox>
+      <MessageBox direction="out" media time={formatMessageTime(NOW)} status="delivered">
+        <LogoMark size={160} label="A photo" />
       </MessageBox>
       <div className="gallery-row">
         <LinkButton href="https://velmor.example/help" onOpen={link.ask}>
