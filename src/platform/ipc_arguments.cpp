@@ -52,11 +52,11 @@ std::expected<Json, std::string> parse_arguments(const std::string& command, std
     // The parser takes a NUL for the end of its input; no JSON text holds one unescaped.
     const bool whole = text.find('\0') == std::string_view::npos;
     Json args = whole ? Json::parse(text.begin(), text.end(), watch, false) : Json(Json::value_t::discarded);
-    if (too_deep) {
+    if (too_deep && !member.empty()) {
         return std::unexpected(invalid_args(
             command, member, "nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels"));
     }
-    if (args.is_discarded() || !args.is_object()) {
+    if (too_deep || args.is_discarded() || !args.is_object()) {
         return std::unexpected(
             invalid_args(command, "args", "the arguments are not the JSON text of an object"));
     }

@@ -156,6 +156,7 @@ TEST_F(RouterTest, ArgumentTextsThatAreNotAShallowObjectAreArgumentErrors) {
          "invalid args `payload` for command `plugin:app|version`: nested deeper than 64 levels"},
         {nested(100000), "",
          "invalid args `payload` for command `plugin:app|version`: nested deeper than 64 levels"},
+        {std::string(100000, '[') + std::string(100000, ']'), "", not_object},
         {"{}", "AAEC", ""},
         {"{}", "AA==", ""},
         {"{}", "AAE", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
