@@ -26,27 +26,18 @@ export function importAesKey(raw: Uint8Array): Promise<CryptoKey> {
   return crypto.subtle.importKey("raw", plainBuffer(raw), AES_GCM, false, ["encrypt", "decrypt"]);
 }
 
+const hkdfBase = (secret: Uint8Array, usage: "deriveKey" | "deriveBits") =>
+  crypto.subtle.importKey("raw", plainBuffer(secret), "HKDF", false, [usage]);
+const hkdf = (salt: Uint8Array, info: string) => ({ name: "HKDF", hash: "SHA-256", salt: plainBuffer(salt), info: encoder.encode(info) });
+
 /** HKDF-SHA-256 of the secret with the info text (and salt), as a non-extractable AES-256-GCM key. */
 export async function deriveAesKey(secret: Uint8Array, info: string, salt: Uint8Array = HKDF_SALT): Promise<CryptoKey> {
-  const base = await crypto.subtle.importKey("raw", plainBuffer(secret), "HKDF", false, ["deriveKey"]);
-  return crypto.subtle.deriveKey(
-    { name: "HKDF", hash: "SHA-256", salt: plainBuffer(salt), info: encoder.encode(info) },
-    base,
-    AES_GCM,
-    false,
-    ["encrypt", "decrypt"],
-  );
+  return crypto.subtle.deriveKey(hkdf(salt, info), await hkdfBase(secret, "deriveKey"), AES_GCM, false, ["encrypt", "decrypt"]);
 }
 
 /** HKDF-SHA-256 of the secret with the salt and info text, as raw key bytes (for keys handed to others). */
 export async function deriveKeyBytes(secret: Uint8Array, salt: Uint8Array, info: string, length = 32): Promise<Uint8Array> {
-  const base = await crypto.subtle.importKey("raw", plainBuffer(secret), "HKDF", false, ["deriveBits"]);
-  const bits = await crypto.subtle.deriveBits(
-    { name: "HKDF", hash: "SHA-256", salt: plainBuffer(salt), info: encoder.encode(info) },
-    base,
-    length * 8,
-  );
-  return new Uint8Array(bits);
+  return new Uint8Array(await crypto.subtle.deriveBits(hkdf(salt, info), await hkdfBase(secret, "deriveBits"), length * 8));
 }
 
 export async function seal(key: CryptoKey, label: string, plain: Uint8Array): Promise<Sealed> {
