@@ -1342,6 +1342,63 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/business/{userId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** A user's business card; 404 when the user has none. */
+        get: operations["getBusinessCard"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/business/me": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The caller's own business card, null when there is none. */
+        get: operations["getOwnBusinessCard"];
+        /**
+         * Replaces the caller's whole card; refused (403) to an unconfirmed session.
+         * @description At most 28 periods; `day` 0 to 6; `open` and `close` "HH:MM" from 00:00 to 23:59; `timezone` an IANA name (else 400 "Unknown time zone."); `address` at most 300 and each text at most 1000 UTF-16 code units; unknown keys are refused. Missing `hours` count as empty, a missing `timezone` as "UTC".
+         */
+        put: operations["putBusinessCard"];
+        post?: never;
+        /** Takes the caller's card down; refused (403) to an unconfirmed session. */
+        delete: operations["deleteBusinessCard"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/business/quick-replies": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The caller's sealed quick replies; `blob` empty when there are none. */
+        get: operations["getQuickReplies"];
+        /** Replaces the caller's sealed quick replies; refused (403) to an unconfirmed session. */
+        put: operations["putQuickReplies"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/v1/realtime": {
         parameters: {
             query?: never;
@@ -1942,6 +1999,28 @@ export interface components {
             /** @constant */
             read?: true;
             muted?: boolean;
+        };
+        BusinessPeriod: {
+            /** @description 0 = Sunday. */
+            day: number;
+            open: string;
+            close: string;
+        };
+        BusinessCard: {
+            hours?: components["schemas"]["BusinessPeriod"][];
+            /** @description An IANA time-zone name. */
+            timezone?: string;
+            address?: string;
+            intro?: string;
+            greeting?: string;
+            away?: string;
+        };
+        OwnBusinessCard: {
+            card: components["schemas"]["BusinessCard"] | null;
+        };
+        QuickRepliesBlob: {
+            /** @description Empty, or base64url of 28 to 262144 sealed bytes (IV, ciphertext and tag). */
+            blob: string;
         };
         SealedBlob: {
             /** @description base64url of the sealed bytes. */
@@ -3886,6 +3965,138 @@ export interface operations {
         requestBody?: never;
         responses: {
             /** @description Deleted. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getBusinessCard: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                userId: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The card. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BusinessCard"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getOwnBusinessCard: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The own card. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OwnBusinessCard"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putBusinessCard: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["BusinessCard"];
+            };
+        };
+        responses: {
+            /** @description The stored card. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BusinessCard"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    deleteBusinessCard: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Removed (also when there was none). */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getQuickReplies: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The sealed list. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["QuickRepliesBlob"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putQuickReplies: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["QuickRepliesBlob"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
             204: {
                 headers: {
                     [name: string]: unknown;

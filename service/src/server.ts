@@ -32,6 +32,7 @@ import { addMembershipRoutes } from "./resources/membership.ts";
 import { addInboxRoutes } from "./resources/inbox.ts";
 import { addMessageRoutes } from "./resources/messages.ts";
 import { addArchiveRoutes } from "./resources/archive.ts";
+import { addBusinessControls, addBusinessRoutes } from "./resources/business.ts";
 import { addUpdateControls, addUpdateRoutes, UpdateReleases } from "./resources/updates.ts";
 import { RealtimeHub } from "./realtime-hub.ts";
 import { addMessagingControls } from "./testing/messaging-controls.ts";
@@ -96,6 +97,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addInboxRoutes(api, store);
   addMessageRoutes(api, store, clock);
   addArchiveRoutes(api, store, clock);
+  addBusinessRoutes(api, store);
   const releases = new UpdateReleases(options.updatesDir);
   addUpdateRoutes(api, releases, options.tls ? "https" : "http");
   const realtime = new RealtimeHub(store, clock);
@@ -105,6 +107,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   if (options.testControls) addMessagingControls(controls, { store, realtime });
   if (options.testControls) addPeopleControls(controls, { store, realtime });
   if (options.testControls) addUpdateControls(controls, releases);
+  if (options.testControls) addBusinessControls(controls, store);
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
     const url = new URL(incoming.url ?? "/", "http://service.invalid");

@@ -17,6 +17,7 @@ import { ArchiveStore } from "./archive-store.ts";
 import { ContactBook } from "./contact-book.ts";
 import { PresenceBoard } from "./presence-board.ts";
 import { OfficialChannel } from "./official-channel.ts";
+import { BusinessStore } from "./business-store.ts";
 import { ProfileStore } from "./profile-store.ts";
 
 export type Account = components["schemas"]["Account"];
@@ -102,6 +103,7 @@ export class Store {
   readonly presence = new PresenceBoard();
   readonly official = new OfficialChannel();
   readonly profiles = new ProfileStore();
+  readonly business = new BusinessStore();
 
   readonly security = new AccountSecurity();
   readonly pow = new ProofOfWork();
@@ -134,6 +136,7 @@ export class Store {
     this.teamBadges.clear();
     this.official.clear();
     this.profiles.clear();
+    this.business.clear();
   }
 
   createAccount(username: string): Account {
