@@ -4,6 +4,7 @@
 #include "platform/desktop_entry.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
