@@ -1,5 +1,5 @@
 // The notification settings and the update panel for the gallery: a stand-in shell answers the
-// version, the update status and the autostart plug-in, and a demo privacy record stands for the
+// version, the update status, its events and the autostart plug-in, and a demo privacy record stands for the
 // account's.
 import type { UpdateStatus } from "../src/bridge/shell-bridge";
 import { NotificationsPane, type PrivacySettings } from "../src/notifications/NotificationsPane";
@@ -23,13 +23,16 @@ const answers: Record<string, () => unknown> = {
   },
 };
 
+// Other commands go on to the shell the page has, if any.
+const shell = window.__SHELL__;
 setTransport({
-  invoke: (command) => {
+  invoke: (command, args, body) => {
     const answer = answers[command];
-    return answer ? Promise.resolve(answer()) : Promise.reject(`Command ${command} not found`);
+    if (answer) return Promise.resolve(answer());
+    return shell ? shell.invoke(command, args, body) : Promise.reject("the desktop shell is not available");
   },
-  transformCallback: () => 1,
-  unregisterCallback: () => undefined,
+  transformCallback: (fn, once) => shell?.transformCallback(fn, once) ?? 1,
+  unregisterCallback: (id) => shell?.unregisterCallback(id),
 });
 
 let privacy = { notificationPreview: "sender" } as PrivacySettings;
