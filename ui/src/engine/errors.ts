@@ -25,3 +25,7 @@ export const FOREIGN_JOIN_DETAILS = "join details hold a device not registered t
 export const KEY_PACKAGE_REFUSED = "key package refused: it does not match the device it was claimed for";
 export const WELCOME_FOR_ANOTHER_CHAT = "welcome for another chat";
 export const INBOX_ITEM_SKIPPED = "inbox item skipped:";
+export const NOT_FOR_THIS_CHAT = "not a message for this chat";
+export const FOREIGN_SENDER = "message from a device not registered to its sender";
+/** Said of a plaintext that is not JSON: the parser's own text may quote it. */
+export const NOT_JSON = "message: not JSON";

@@ -1,10 +1,11 @@
-// What one inbox item does to the device and the vault record, inside its device operation. The
-// membership items are here; the message items come with sending.
+// What one inbox item does to the device and the vault record, inside its device operation: the
+// membership items here, the message items in app-items.
 import type { components } from "../../../docs/api/schema";
 import { base64url } from "../codec/base64";
 import type { CoreDevice } from "../core";
 import { groupIdOf } from "../message";
 import type { VaultContents } from "../vault";
+import { applyToRecord, processMessageItem, type MessageItemResult } from "./app-items";
 import { isGroupOf } from "./chat";
 import { recheckChats } from "./chat-memory";
 import { chatWithUsers } from "./chat-fetch";
@@ -15,8 +16,8 @@ import { checkMemberDevices } from "./member-check";
 
 export type InboxItem = components["schemas"]["InboxItem"];
 
-/** What an item leaves to do once its operation is written: raise "chats" after a welcome. */
-export type ItemResult = { kind: "nothing" } | { kind: "joined" };
+/** What an item leaves to do once its operation is written: raise "chats" after a welcome, and the message results. */
+export type ItemResult = MessageItemResult | { kind: "joined" };
 
 const NOTHING: ItemResult = { kind: "nothing" };
 
@@ -43,7 +44,7 @@ function processCommit(device: CoreDevice, item: InboxItem): ItemResult {
 /** Applies the item to the device; `contents` is the record written back with it. */
 export async function processItem(
   device: CoreDevice,
-  _contents: VaultContents,
+  contents: VaultContents,
   item: InboxItem,
   identity: Identity,
 ): Promise<ItemResult> {
@@ -52,7 +53,10 @@ export async function processItem(
       return processWelcome(device, item, identity);
     case "commit":
       return processCommit(device, item);
-    default:
-      return NOTHING;
+    default: {
+      const result = await processMessageItem(device, contents, item, identity);
+      applyToRecord(contents, result, identity.userId);
+      return result;
+    }
   }
 }

@@ -2,14 +2,16 @@
 // the item's `seq` with the device state, the acknowledgement after each page, and the re-checks
 // once the inbox is empty.
 import { ApiError } from "../api/api-error";
-import { withDevice } from "../core";
+import { DeviceOperationAborted, withDevice } from "../core";
 import { SignedOut } from "../session/signed-out";
 import { rejoinChats } from "./chat-memory";
-import { INBOX_ITEM_SKIPPED } from "./errors";
-import { raiseEngineEvent } from "./events";
+import { startArchiveUpload } from "./archive-queue";
+import { INBOX_ITEM_SKIPPED, NOT_JSON } from "./errors";
 import { allIdentities, learnChatIdentity, type Identity } from "./identities";
 import { processItem, type InboxItem, type ItemResult } from "./inbox-items";
+import { followUpItem } from "./item-follow-ups";
 import { prefetchMemberKeys } from "./member-keys";
+import { flushDelivered } from "./receipts";
 import { workOffRechecks } from "./rechecks";
 import { call } from "./requests";
 
@@ -42,8 +44,13 @@ export function processInbox(): Promise<void> {
   return started;
 }
 
-/** A failure that must leave the item unprocessed: the service's, or the session's end. */
-const keepsItem = (failure: unknown) => failure instanceof ApiError || failure instanceof SignedOut;
+/** A failure that must leave the item unprocessed: the service's, the session's end, or an aborted operation. */
+const keepsItem = (failure: unknown) =>
+  failure instanceof ApiError || failure instanceof SignedOut || failure instanceof DeviceOperationAborted;
+
+/** Why an item was skipped; a parser's own text may quote the plaintext, so it is never repeated. */
+const skipReason = (failure: unknown) =>
+  failure instanceof SyntaxError ? NOT_JSON : failure instanceof Error ? failure.message : String(failure);
 
 /** One device operation for the item: nothing for an item already processed, else its result and its `seq`. */
 function processOne(identity: Identity, item: InboxItem): Promise<ItemResult | null> {
@@ -54,7 +61,7 @@ function processOne(identity: Identity, item: InboxItem): Promise<ItemResult | n
       result = await processItem(device, contents, item, identity);
     } catch (failure) {
       if (keepsItem(failure)) throw failure;
-      console.warn(INBOX_ITEM_SKIPPED, item.kind, failure instanceof Error ? failure.message : String(failure));
+      console.warn(INBOX_ITEM_SKIPPED, item.kind, skipReason(failure));
       if (item.kind === "commit") rejoinChats.add(item.chatId);
       result = { kind: "nothing" };
     }
@@ -63,6 +70,7 @@ function processOne(identity: Identity, item: InboxItem): Promise<ItemResult | n
 }
 
 export async function processInboxOnce(identity: Identity): Promise<void> {
+  startArchiveUpload(identity);
   for (;;) {
     const { inboxSeq } = await identity.vault.read();
     const page = await call(identity, (api) =>
@@ -81,8 +89,10 @@ export async function processInboxOnce(identity: Identity): Promise<void> {
     );
     for (const item of items) {
       const result = await processOne(identity, item);
-      if (result?.kind === "joined") raiseEngineEvent("chats");
+      if (result) await followUpItem(result, identity);
     }
     await call(identity, (api) => api.POST("/v1/messages/inbox/ack", { body: { upTo: last.seq } }));
+    startArchiveUpload(identity);
+    flushDelivered();
   }
 }

@@ -36,7 +36,7 @@ export async function fetchDevicesOf(identity: Identity, userId: string): Promis
   return registered;
 }
 
-const holdsKey = (userId: string, key: Uint8Array) =>
+export const holdsKey = (userId: string, key: Uint8Array) =>
   registeredKeys.get(userId)?.keys.some((held) => bytesEqual(held, key)) ?? false;
 
 /** True when the key is one of the user's registered keys, after one refresh of them when it is not. */

@@ -1,9 +1,13 @@
 // Drops everything the engine holds in page memory (the page's chat state ends).
+import { forgetSearchCache } from "./archive-read";
+import { forgetAttachmentOwners } from "./attachment-owners";
 import { forgetChatMemory } from "./chat-memory";
 import { forgetSavedMessages } from "./chats";
 import { forgetIdentities } from "./identities";
 import { forgetMessageRequests } from "./message-requests";
 import { forgetPersonaNames } from "./personas";
+import { resetOwnProfileCache } from "./profile-share";
+import { forgetDeliveredQueue } from "./receipts";
 import { forgetRegisteredKeys } from "./registered-keys";
 import { clearRelationships } from "./relationship-cache";
 
@@ -15,4 +19,8 @@ export function resetEngine(): void {
   forgetPersonaNames();
   forgetRegisteredKeys();
   clearRelationships();
+  forgetSearchCache();
+  forgetAttachmentOwners();
+  forgetDeliveredQueue();
+  resetOwnProfileCache();
 }

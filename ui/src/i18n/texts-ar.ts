@@ -196,6 +196,15 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "This device hasn’t been added to this chat yet.": "لم تتم إضافة هذا الجهاز إلى هذه المحادثة بعد.",
   "An unknown device is in this chat, so nothing was sent. Try again in a moment.":
     "يوجد جهاز غير معروف في هذه المحادثة، لذلك لم يُرسَل شيء. حاول مرة أخرى بعد قليل.",
+  "Messages can be up to 4096 characters.": "يمكن أن تصل الرسائل إلى 4096 حرفًا.",
+  "Write a message or add a file.": "اكتب رسالة أو أضف ملفًا.",
+  "Up to 10 files per message.": "حتى 10 ملفات في الرسالة الواحدة.",
+  "Your own emoji can’t be used in an anonymous chat.": "لا يمكن استخدام رموزك التعبيرية الخاصة في محادثة مجهولة.",
+  "Only your own messages can be deleted for everyone.": "يمكن حذف رسائلك أنت فقط لدى الجميع.",
+  "last seen recently": "آخر ظهور منذ قليل",
+  "last seen within a week": "آخر ظهور خلال أسبوع",
+  "last seen within a month": "آخر ظهور خلال شهر",
+  "last seen a long time ago": "آخر ظهور منذ زمن بعيد",
   // Notifications
   "New message": "رسالة جديدة",
   Ping: "رنين",
@@ -286,4 +295,12 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "Velmor emoji": "رموز Velmor",
   Colour: "اللون",
   "Status {emoji}": "الحالة {emoji}",
+  // Business profile and quick replies
+  Sunday: "الأحد",
+  Monday: "الاثنين",
+  Tuesday: "الثلاثاء",
+  Wednesday: "الأربعاء",
+  Thursday: "الخميس",
+  Friday: "الجمعة",
+  Saturday: "السبت",
 };
