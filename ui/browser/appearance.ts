@@ -16,3 +16,11 @@ export async function openWithAppearance(page: Page, origin: string, path: strin
   await page.waitForLoadState("networkidle");
   await page.evaluate(() => document.fonts.ready);
 }
+
+/** The four looks of every screenshot: each language in the dark and the light palette. */
+export const LOOKS = [
+  { lang: "en", theme: "vault" },
+  { lang: "en", theme: "daylight" },
+  { lang: "ar", theme: "vault" },
+  { lang: "ar", theme: "daylight" },
+] as const;

@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { openWithAppearance } from "./appearance";
+import { LOOKS, openWithAppearance } from "./appearance";
 import { startChromium, type Browser } from "./chromium";
 import { servePages, type PageServer } from "./page-server";
 import { watchPolicy, type Watch } from "./policy-watch";
@@ -50,13 +50,6 @@ afterEach(() => {
   expect(missing).toEqual([]);
   watch.clear();
 });
-
-const LOOKS = [
-  { lang: "en", theme: "vault" },
-  { lang: "en", theme: "daylight" },
-  { lang: "ar", theme: "vault" },
-  { lang: "ar", theme: "daylight" },
-] as const;
 
 /** Waits until every image in view has loaded (none broken). */
 async function imagesLoaded() {

@@ -50,18 +50,7 @@ export function AnimatedEmoji({ emoji, size = 16, label, still = false }: Animat
   const reduced = useReducedMotion();
   const code = animatedFileCode(emoji);
   if (!code) return <EmojiText text={emoji} size={size} label={label ?? emoji} />;
-  return (
-    <img
-      className="tw-emoji-img"
-      src={animatedImageUrl(code, still || reduced)}
-      width={size}
-      height={size}
-      alt={label ?? emoji}
-      draggable={false}
-      loading="lazy"
-      decoding="async"
-    />
-  );
+  return <WebHostImage src={animatedImageUrl(code, still || reduced)} size={size} alt={label ?? emoji} />;
 }
 
 export interface ThreeDEmojiProps {
@@ -71,18 +60,12 @@ export interface ThreeDEmojiProps {
 }
 
 export function ThreeDEmoji({ hex, size = 22, label }: ThreeDEmojiProps) {
-  return (
-    <img
-      className="tw-emoji-img"
-      src={threeDImageUrl(hex)}
-      width={size}
-      height={size}
-      alt={label ?? threeDCharacters(hex)}
-      draggable={false}
-      loading="lazy"
-      decoding="async"
-    />
-  );
+  return <WebHostImage src={threeDImageUrl(hex)} size={size} alt={label ?? threeDCharacters(hex)} />;
+}
+
+/** An image of the web host, size × size, loaded lazily and decoded off the main thread. */
+function WebHostImage({ src, size, alt }: { src: string; size: number; alt: string }) {
+  return <img className="tw-emoji-img" src={src} width={size} height={size} alt={alt} draggable={false} loading="lazy" decoding="async" />;
 }
 
 export interface SymbolEmojiProps {
