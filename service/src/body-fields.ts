@@ -65,3 +65,9 @@ export function objectField(value: unknown, name: string): Record<string, unknow
   if (typeof value !== "object" || value === null || Array.isArray(value)) throw badRequest(`${name} must be an object.`);
   return value as Record<string, unknown>;
 }
+
+/** One of the allowed values. */
+export function oneOfField<T extends string | number>(value: unknown, name: string, allowed: readonly T[]): T {
+  if (!allowed.includes(value as T)) throw badRequest(`${name} must be one of ${allowed.join(", ")}.`);
+  return value as T;
+}

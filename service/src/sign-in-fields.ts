@@ -1,5 +1,5 @@
 // Readers of the sign-in and hand-off request fields; each gives the typed value or a 400.
-import { bytesField, objectField, textField } from "./body-fields.ts";
+import { bytesField, objectField, oneOfField, textField } from "./body-fields.ts";
 import { badRequest, ServiceError } from "./http.ts";
 import { POW_PURPOSES, type PowPurpose } from "./proof-of-work.ts";
 import type { DeviceInfo } from "./store.ts";
@@ -31,8 +31,7 @@ export const flowIdField = (value: unknown): string => textField(value, "flowId"
 export const codeField = (value: unknown): string => boundedText(value, "code", 32).trim();
 
 export function purposeField(value: unknown): PowPurpose {
-  if (!POW_PURPOSES.includes(value as PowPurpose)) throw badRequest(`purpose must be one of ${POW_PURPOSES.join(", ")}.`);
-  return value as PowPurpose;
+  return oneOfField(value, "purpose", POW_PURPOSES);
 }
 
 export function powField(value: unknown): { challenge: string; nonce: string } {

@@ -8,5 +8,6 @@ type SignedIn = components["schemas"]["SignedIn"];
 export function signIn(store: Store, accountId: string, device: DeviceInfo, options: SessionOptions = {}): SignedIn & { confirmed: boolean } {
   const account = store.accounts.get(accountId)!;
   const { record, tokens } = store.startSession(accountId, { ...options, device });
+  store.events.add(accountId, "new_login", store.now());
   return { session: tokens, user: accountView(store, account), confirmed: record.confirmed };
 }

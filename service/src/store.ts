@@ -19,6 +19,7 @@ import { PresenceBoard } from "./presence-board.ts";
 import { OfficialChannel } from "./official-channel.ts";
 import { BusinessStore } from "./business-store.ts";
 import { ProfileStore } from "./profile-store.ts";
+import { SessionEvents } from "./session-events.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
@@ -29,6 +30,9 @@ export type TeamBadges = Pick<BadgeRecord, "verified" | "staff" | "label">;
 
 export const ACCESS_TOKEN_SECONDS = 15 * 60;
 export const REFRESH_TOKEN_SECONDS = 30 * 24 * 60 * 60;
+export const DEFAULT_SESSION_TTL_DAYS = 90;
+export const DEFAULT_INACTIVE_DELETE_MONTHS = 6;
+const DAY_MS = 24 * 60 * 60_000;
 
 export interface DeviceInfo {
   name: string;
@@ -111,6 +115,7 @@ export class Store {
   readonly mail = new MailOutlet();
   readonly passwordLogins = new PasswordLogins();
   readonly keyRequests = new KeyRequests();
+  readonly events = new SessionEvents();
 
   constructor(private readonly clock: Clock) {}
 
@@ -127,6 +132,7 @@ export class Store {
     this.mail.clear();
     this.passwordLogins.clear();
     this.keyRequests.clear();
+    this.events.clear();
     this.chats.clear();
     this.inbox.clear();
     this.messages.clear();
@@ -180,11 +186,13 @@ export class Store {
   }
 
   session(sessionId: string): SessionRecord | undefined {
+    this.endUnused();
     return this.sessions.get(sessionId);
   }
 
   /** The account's sessions, oldest first. */
   sessionsOf(accountId: string): SessionRecord[] {
+    this.endUnused();
     return [...this.sessions.values()].filter((session) => session.accountId === accountId);
   }
 
@@ -203,6 +211,7 @@ export class Store {
 
   /** The live session whose access token this is; its use counts as activity. */
   sessionOfAccessToken(token: string): SessionRecord | undefined {
+    this.endUnused();
     const hash = hashOf(token);
     const now = this.clock.now();
     for (const session of this.sessions.values()) {
@@ -216,12 +225,24 @@ export class Store {
 
   /** Exchanges a live refresh token for new tokens; the old refresh token stops working. */
   refresh(refreshToken: string): IssuedTokens | undefined {
+    this.endUnused();
     const hash = hashOf(refreshToken);
     const now = this.clock.now();
     for (const session of this.sessions.values()) {
-      if (session.refreshHash === hash && session.refreshExpires > now) return this.rotate(session);
+      if (session.refreshHash !== hash || session.refreshExpires <= now) continue;
+      session.lastUsed = now;
+      return this.rotate(session);
     }
     return undefined;
+  }
+
+  /** Ends the sessions left unused for longer than their account's limit (`sessionTtlDays`). */
+  private endUnused(): void {
+    const now = this.clock.now();
+    for (const session of this.sessions.values()) {
+      const days = this.accounts.get(session.accountId)?.sessionTtlDays ?? DEFAULT_SESSION_TTL_DAYS;
+      if (session.lastUsed + days * DAY_MS <= now) this.endSession(session.id);
+    }
   }
 
   endSession(sessionId: string): void {

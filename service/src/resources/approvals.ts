@@ -37,6 +37,7 @@ export function addApprovalRoutes(router: Router, store: Store): void {
     const { flow, approval } = waitingApproval(store, caller, request.params.id!);
     if (!matchesDigest(String(number), approval.numberDigest)) {
       approval.status = "denied";
+      store.events.add(caller.account.id, "login_denied", store.now());
       throw wrongNumber();
     }
     approval.status = "approved";
@@ -47,7 +48,9 @@ export function addApprovalRoutes(router: Router, store: Store): void {
   });
 
   router.add("POST", "/v1/auth/approvals/{id}/deny", (request) => {
-    waitingApproval(store, authenticate(request, store), request.params.id!).approval.status = "denied";
+    const caller = authenticate(request, store);
+    waitingApproval(store, caller, request.params.id!).approval.status = "denied";
+    store.events.add(caller.account.id, "login_denied", store.now());
     return noContent();
   });
 }

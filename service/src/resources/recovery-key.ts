@@ -18,6 +18,7 @@ export function addRecoveryKeyRoutes(router: Router, store: Store): void {
     const caller = authenticate(request, store);
     requireConfirmed(caller);
     store.security.of(caller.account.id).recoveryEscrow = escrowField(objectBody(request).recoveryKey, "recoveryKey");
+    store.events.add(caller.account.id, "recovery_key_changed", store.now());
     return noContent();
   });
 }

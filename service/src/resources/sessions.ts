@@ -1,8 +1,12 @@
-// "/v1/sessions", ".../confirm", ".../deny": the account's signed-in devices, and the answer to a new one.
+// "/v1/sessions", ".../confirm", ".../deny", log-outs, the unused-session limit and the security notices:
+// the account's signed-in devices, and the answer to a new one.
 import { authenticate } from "../auth.ts";
-import { noContent, ok, type Router } from "../http.ts";
-import { sessionForConfirmedCaller } from "../session-access.ts";
+import { oneOfField } from "../body-fields.ts";
+import { noContent, objectBody, ok, type Router } from "../http.ts";
+import { requireConfirmed, sessionForConfirmedCaller } from "../session-access.ts";
 import type { SessionRecord, Store } from "../store.ts";
+
+const SESSION_TTL_DAYS = [7, 30, 90, 180, 365] as const;
 
 const DAY_MS = 24 * 60 * 60_000;
 
@@ -44,7 +48,41 @@ export function addSessionRoutes(router: Router, store: Store): void {
   });
 
   router.add("POST", "/v1/sessions/{id}/deny", (request) => {
-    store.endSession(sessionForConfirmedCaller(store, authenticate(request, store), request.params.id!).id);
+    const caller = authenticate(request, store);
+    store.endSession(sessionForConfirmedCaller(store, caller, request.params.id!).id);
+    store.events.add(caller.account.id, "login_denied", store.now());
     return noContent();
+  });
+
+  // The caller may always log itself out; another session needs a confirmed caller.
+  router.add("DELETE", "/v1/sessions/{id}", (request) => {
+    const caller = authenticate(request, store);
+    const id = request.params.id!;
+    const session = id === caller.session.id ? caller.session : sessionForConfirmedCaller(store, caller, id);
+    store.endSession(session.id);
+    store.events.add(caller.account.id, "session_terminated", store.now());
+    return noContent();
+  });
+
+  router.add("POST", "/v1/sessions/terminate-others", (request) => {
+    const caller = authenticate(request, store);
+    requireConfirmed(caller);
+    const others = store.sessionsOf(caller.account.id).filter((session) => session.id !== caller.session.id);
+    for (const session of others) store.endSession(session.id);
+    if (others.length > 0) store.events.add(caller.account.id, "session_terminated", store.now());
+    return ok({ terminated: others.length });
+  });
+
+  router.add("PUT", "/v1/sessions/settings", (request) => {
+    const caller = authenticate(request, store);
+    requireConfirmed(caller);
+    caller.account.sessionTtlDays = oneOfField(objectBody(request).ttlDays, "ttlDays", SESSION_TTL_DAYS);
+    return noContent();
+  });
+
+  router.add("GET", "/v1/sessions/events", (request) => {
+    const { account } = authenticate(request, store);
+    const events = store.events.recent(account.id, store.now());
+    return ok({ events: events.map((event) => ({ id: event.id, kind: event.kind, createdAt: new Date(event.createdAt).toISOString() })) });
   });
 }

@@ -4,17 +4,11 @@ import { atStep, emailFlow } from "../flow-steps.ts";
 import { signIn } from "../signed-in.ts";
 import { deviceField, escrowField, transportField } from "../sign-in-fields.ts";
 import type { Store } from "../store.ts";
+import { isTaken, USERNAME } from "../usernames.ts";
 
-const USERNAME = /^[A-Za-z0-9_]{3,32}$/;
-
-const badUsername = () => new ServiceError(400, "invalid_username", "Use 3–32 letters, numbers or underscores.");
-const taken = () => new ServiceError(409, "taken", "This username is taken.");
+export const badUsername = () => new ServiceError(400, "invalid_username", "Use 3–32 letters, numbers or underscores.");
+export const taken = () => new ServiceError(409, "taken", "This username is taken.");
 const emailTaken = () => new ServiceError(409, "email_taken", "This email already has an account. Log in instead.");
-
-function isTaken(store: Store, username: string): boolean {
-  const wanted = username.toLowerCase();
-  return [...store.accounts.values()].some((account) => account.username.toLowerCase() === wanted);
-}
 
 export function addSignUpRoutes(router: Router, store: Store): void {
   router.add("POST", "/v1/accounts/signup/username", (request) => {

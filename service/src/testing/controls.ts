@@ -4,11 +4,10 @@ import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
 import type { Clock } from "../clock.ts";
 import { accountView } from "../resources/accounts.ts";
 import type { Store } from "../store.ts";
+import { USERNAME } from "../usernames.ts";
 import { parseFault, type Faults } from "./faults.ts";
 import type { RequestLog } from "./request-log.ts";
 import { applyTestAccountExtras, parseTestAccountExtras } from "./test-accounts.ts";
-
-const USERNAME = /^[A-Za-z0-9_]{3,32}$/;
 
 export interface TestState {
   store: Store;
