@@ -14,11 +14,11 @@ export const requiredEnv = (name) => {
     return value;
 };
 
-function startOnce(apiBase) {
+function startOnce(apiBase, extraArgs) {
     const child = spawn(
         join(root, "service/node_modules/.bin/tsx"),
         [join(root, "service/src/main.ts"), "--host", "127.0.0.1", "--port", apiBase.port || "443",
-         "--cert", requiredEnv("VELMOR_DEV_SERVER_CERT"), "--key", requiredEnv("VELMOR_DEV_SERVER_KEY"), "--test-controls"],
+         "--cert", requiredEnv("VELMOR_DEV_SERVER_CERT"), "--key", requiredEnv("VELMOR_DEV_SERVER_KEY"), "--test-controls", ...extraArgs],
         { stdio: ["ignore", "pipe", "pipe"] },
     );
     let output = "";
@@ -32,13 +32,13 @@ function startOnce(apiBase) {
 }
 
 // Starts the service on VELMOR_API_BASE's port (another local run may hold the port for a while)
-// and stops it when this process exits.
-export async function startLocalService() {
+// and stops it when this process exits; `extraArgs` go to the service as they are.
+export async function startLocalService(extraArgs = []) {
     const apiBase = new URL(requiredEnv("VELMOR_API_BASE"));
     const ca = readFileSync(requiredEnv("VELMOR_DEV_CA_CERT"));
     let child;
     for (let attempt = 1; !child; attempt++) {
-        const started = await startOnce(apiBase);
+        const started = await startOnce(apiBase, extraArgs);
         if (started.child) child = started.child;
         else if (!started.output.includes("EADDRINUSE") || attempt === 60) throw new Error(`the local service did not start:\n${started.output}`);
         else await new Promise((resolve) => setTimeout(resolve, 1000));
