@@ -63,7 +63,9 @@ interface Section {
   items: PickItem[];
 }
 
-export function EmojiPicker({ onPick, custom = [], gif, mode = "chat", builtins = true, current }: EmojiPickerProps) {
+const NO_GROUPS: readonly CustomGroup[] = [];
+
+export function EmojiPicker({ onPick, custom = NO_GROUPS, gif, mode = "chat", builtins = true, current }: EmojiPickerProps) {
   const recents = useRecentEmoji();
   const shownRecents = useMemo(() => offeredRecents(recents, { mode, builtins, custom }), [recents, mode, builtins, custom]);
   const settings = { mode, builtins, custom, gif: gif !== undefined && gif !== null, hasRecents: shownRecents.length > 0 };
@@ -78,6 +80,8 @@ export function EmojiPicker({ onPick, custom = [], gif, mode = "chat", builtins 
 
   const results = useMemo(() => searchEmoji(query, { mode, builtins, custom }), [query, mode, builtins, custom]);
   const searching = query.trim() !== "" && tab.id !== "gif";
+  // The tab's sections change only with the tab, the mode, the recents shown and the custom groups.
+  const sections = useMemo(() => tabSections(tab, mode, shownRecents), [tab.id, mode, shownRecents, custom]);
 
   const pick = (value: string) => {
     addRecentEmoji(value);
@@ -135,7 +139,7 @@ export function EmojiPicker({ onPick, custom = [], gif, mode = "chat", builtins 
         ) : tab.id === "velmor" ? (
           <VelmorTab colour={colour} setColour={setColour} sparkle={sparkle} setSparkle={setSparkle} pick={pick} current={current} />
         ) : (
-          <Sections sections={tabSections(tab, mode, shownRecents)} pick={pick} current={current} root={body} />
+          <Sections sections={sections} pick={pick} current={current} root={body} />
         )}
       </div>
     </div>
