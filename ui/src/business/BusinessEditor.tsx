@@ -20,11 +20,12 @@ const openingFailure = (failure: unknown) =>
   failure instanceof Error && failure.message !== "" ? failure.message : translate("Something went wrong. Try again.");
 const saveFailure = (failure: unknown) => (failure instanceof ApiError ? failure.message : translate("Couldn’t save. Try again."));
 
-const TEXT_FIELDS = textTable([
-  { key: "intro", label: "Intro (shown on an empty chat)" },
-  { key: "greeting", label: "Greeting (shown before someone’s first message)" },
-  { key: "away", label: "Away message (shown outside opening hours)" },
-]);
+const TEXT_LABELS = textTable({
+  intro: "Intro (shown on an empty chat)",
+  greeting: "Greeting (shown before someone’s first message)",
+  away: "Away message (shown outside opening hours)",
+});
+const TEXT_FIELDS = ["intro", "greeting", "away"] as const;
 
 /** The settings section "business": the own card and the quick replies. */
 export function BusinessEditor() {
@@ -173,11 +174,11 @@ export function BusinessEditor() {
       <section className="tw-business-section" aria-labelledby="tw-business-about-title">
         <h3 id="tw-business-about-title">{translate("About your business")}</h3>
         <TextField label={translate("Address")} maxLength={MAX_ADDRESS_CHARS} value={form.address} onChange={(event) => setField("address", event.target.value)} />
-        {TEXT_FIELDS.map(({ key, label }) => (
+        {TEXT_FIELDS.map((key) => (
           <TextField
             key={key}
             multiline
-            label={translate(label)}
+            label={translate(TEXT_LABELS[key])}
             maxLength={MAX_CARD_TEXT_CHARS}
             value={form[key]}
             onChange={(event) => setField(key, event.target.value)}
