@@ -24,10 +24,11 @@ function storeRefreshToken(token) {
     });
 }
 
-// The program's own update check at start reaches the service as well; these checks are the page's.
+// The program's own update check at start reaches the service as well, and the start page's QR
+// login starts beside the account check; these checks are the account check's.
 const requestLog = async () =>
     (await control("GET", "/test/requests"))
-        .filter((r) => !r.path.startsWith("/v1/updates/"))
+        .filter((r) => !r.path.startsWith("/v1/updates/") && !r.path.startsWith("/v1/pow/") && !r.path.startsWith("/v1/auth/qr/"))
         .map((r) => `${r.method} ${r.path}${r.authorized ? " (bearer)" : ""}`);
 
 // The account's refresh token is in the keychain before the program starts, stored under the
