@@ -65,7 +65,13 @@ export function entryOfContent(content: MessageContent, chatId: string, from: st
 }
 
 /** What a receipt or profile record means to this identity. */
-export function contentResult(content: MessageContent, chatId: string, sender: string, identity: Identity): MessageItemResult {
+export function contentResult(
+  content: MessageContent,
+  chatId: string,
+  sender: string,
+  identity: Pick<Identity, "userId" | "personaId">,
+  readReceipts: boolean = privacySummary().readReceipts,
+): MessageItemResult {
   const own = sender === identity.userId;
   if (content.t === "profile") return own ? NOTHING : { kind: "profile", userId: sender, keys: content.keys };
   if (content.t !== "receipt") return NOTHING;
@@ -77,7 +83,7 @@ export function contentResult(content: MessageContent, chatId: string, sender: s
     return NOTHING;
   }
   if (content.kind === "delivered") return { kind: "delivered", chatId, upTo };
-  return privacySummary().readReceipts ? { kind: "read", chatId, upTo } : NOTHING;
+  return readReceipts ? { kind: "read", chatId, upTo } : NOTHING;
 }
 
 async function processApp(
