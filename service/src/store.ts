@@ -20,6 +20,9 @@ import { OfficialChannel } from "./official-channel.ts";
 import { BusinessStore } from "./business-store.ts";
 import { ProfileStore } from "./profile-store.ts";
 import { SessionEvents } from "./session-events.ts";
+import { AccountFlows } from "./account-flows.ts";
+import { FileStore } from "./file-store.ts";
+import { GifLibrary } from "./gif-library.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
@@ -118,6 +121,7 @@ export class Store {
   readonly events = new SessionEvents();
 
   constructor(private readonly clock: Clock) {}
+  readonly accountFlows = new AccountFlows();
 
   clear(): void {
     this.accounts.clear();
@@ -135,6 +139,7 @@ export class Store {
     this.events.clear();
     this.chats.clear();
     this.inbox.clear();
+    this.accountFlows.clear();
     this.messages.clear();
     this.archive.clear();
     this.contacts.clear();

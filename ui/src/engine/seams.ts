@@ -1,6 +1,8 @@
-// What the engine asks of the file and profile modules, which set these at start; until then an
-// upload or download fails and profiles are read as having no keys.
+// What the engine asks of the file and profile modules: the profiles' own functions by default,
+// and the file transfer, which sets its two at start (until then an upload or download fails).
 import type { Attachment, ProfileKeys } from "../message";
+import { readOwnProfile } from "../profiles/own-profile";
+import { forgetPeerProfiles } from "../profiles/peer-profiles";
 import type { Identity } from "./identities";
 
 export interface UploadedFile {
@@ -25,8 +27,8 @@ const FILES_NOT_READY = "file transfer not started";
 const idle: EngineSeams = {
   uploadFile: () => Promise.reject(new Error(FILES_NOT_READY)),
   downloadAttachment: () => Promise.reject(new Error(FILES_NOT_READY)),
-  readOwnProfile: () => Promise.resolve({ keys: {} }),
-  forgetPeerProfiles: () => undefined,
+  readOwnProfile,
+  forgetPeerProfiles,
 };
 
 export const engineSeams: EngineSeams = { ...idle };
