@@ -20,13 +20,16 @@ import {
 import { archivePage, searchMessages } from "./archive-read";
 import { queueArchive, uploadArchive } from "./archive-queue";
 import type { Chat } from "./chat";
-import { openSavedMessages } from "./chats";
+import { openDirectChat, openSavedMessages } from "./chats";
 import { startMessaging } from "./identities";
+import { processInbox } from "./inbox";
 import { queryPresence } from "./people";
 import { selectProfileKeys } from "./profile-share";
+import { unreadBaseline } from "./receipts";
 import { resetEngine } from "./reset";
 import { forwardName, sendChange, sendText } from "./send";
 import { isQuiet } from "./send-content";
+import { readDraft, writeDraft } from "./unsent-texts";
 
 const ID = "6f1c1a34-8c9f-4b8e-9a51-0d3e2b7c4a10";
 const OTHER_CHAT = "0b7a2c1e-5d4f-4e3a-9b8c-7d6e5f4a3b2c";
@@ -191,6 +194,34 @@ describe("on the local service", () => {
     const batches = service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
     expect(batches.map((request) => (request.body as { entries: unknown[] }).entries.length)).toEqual([100, 100, 50]);
     expect((await vault.read()).pendingArchive).toEqual([]);
+  });
+
+  test("a \"clear\" item removes the chat's queued archive entries and unsent text, and no other chat's", async () => {
+    const bob = await service.account("bob");
+    const chat = await openDirectChat(bob.userId);
+    const entry = (chatId: string): MessageEntry => ({ messageId: crypto.randomUUID(), chatId, from: userId, at: NOW, text: "t" });
+    await vault.update(async (contents) => {
+      await queueArchive(contents, [entry(chat.id), entry(saved.id)]);
+      return { contents, result: null };
+    });
+    await writeDraft(chat.id, "  unsent  ");
+    await writeDraft(saved.id, "kept");
+    expect(await readDraft(chat.id)).toBe("  unsent  ");
+    await service.call("POST", "/test/faults", { path: "/v1/archive", method: "POST", status: 500, times: 5 });
+    await service.call("POST", "/v1/messages/clear", { chatId: chat.id, forEveryone: true }, bob.accessToken);
+    await processInbox();
+    const { pendingArchive, drafts } = await vault.read();
+    expect(pendingArchive.map((pending) => pending.chatId)).toEqual([saved.id]);
+    expect(drafts).toEqual({ [saved.id]: "kept" });
+    await writeDraft(saved.id, "   ");
+    expect(await readDraft(saved.id)).toBe("");
+  });
+
+  test("the unread baseline is set once and kept", async () => {
+    const first = await unreadBaseline();
+    expect(Math.abs(first - Date.now())).toBeLessThan(5000);
+    expect(await unreadBaseline()).toBe(first);
+    expect((await vault.read()).prefs.since).toBe(first);
   });
 
   test("presence asks for the first 100 ids, and nothing for none", async () => {
