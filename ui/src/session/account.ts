@@ -22,8 +22,13 @@ export async function signOut(): Promise<void> {
   } catch (error) {
     if (!(error instanceof SignedOut)) failure = { error };
   }
+  await clearThisDevice();
+  if (failure) throw failure.error;
+}
+
+/** What a sign-out leaves behind: no marker, no tokens, no vault, no device cache. */
+export async function clearThisDevice(): Promise<void> {
   clearSignedInMarker();
   await clearSession();
   await vault.wipe();
-  if (failure) throw failure.error;
 }
