@@ -1,0 +1,147 @@
+// Runs in Node through vite-node (see bench/engine): the engine page in Chromium against the local
+// service over TLS, and prints one JSON line of timings in milliseconds.
+import { startWorld, type Client } from "../ui/engine-browser/world";
+
+const SENDERS = 10;
+const PER_SENDER = 100;
+const LATENCY_RUNS = Number.parseInt(process.env.VELMOR_BENCH_RUNS ?? "40", 10);
+
+const openChatWith = (client: Client, username: string) =>
+  client.run(async (harness, name: string) => (await harness.engine.openChatWithUsername(name)).id, username);
+
+const epochOf = (client: Client, chatId: string) =>
+  client.run(
+    (harness, id: string) =>
+      harness.core.withDeviceReadOnly((device) => device.epoch(harness.message.groupIdOf(id))).catch(() => -1),
+    chatId,
+  );
+
+/** Drains both until their groups of the chat stand at the same epoch. */
+async function converge(clients: Client[], chatId: string): Promise<void> {
+  for (let round = 0; round < 30; round += 1) {
+    const epochs = await Promise.all(clients.map((client) => epochOf(client, chatId)));
+    if (epochs[0]! >= 0 && epochs.every((epoch) => epoch === epochs[0])) return;
+    for (const client of clients) await client.run((harness) => harness.engine.processInbox()).catch(() => undefined);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  throw new Error(`chat ${chatId} did not converge`);
+}
+
+const percentile = (values: number[], at: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * at))]!;
+
+async function sendMany(client: Client, chatId: string, count: number): Promise<number[]> {
+  return client.run(
+    async (harness, arg: { chatId: string; count: number }) => {
+      const chat = await harness.engine.getChat(arg.chatId);
+      const took: number[] = [];
+      for (let n = 0; n < arg.count; n += 1) {
+        const start = performance.now();
+        await harness.engine.sendText(chat, `message ${n}`);
+        took.push(performance.now() - start);
+      }
+      return took;
+    },
+    { chatId, count },
+  );
+}
+
+/** Medians of a bare authenticated request of the page, as the engine's own calls make it. */
+const roundTrips = (client: Client, count: number) =>
+  client.run(async (harness, runs: number) => {
+    const identity = harness.engine.mainIdentity();
+    const took: number[] = [];
+    for (let n = 0; n < runs; n += 1) {
+      const start = performance.now();
+      await identity.api.GET("/v1/accounts/me");
+      took.push(performance.now() - start);
+    }
+    return took;
+  }, count);
+
+async function drainTimings(receiver: Client) {
+  return receiver.run(async (harness) => {
+    const identity = harness.engine.mainIdentity();
+    const { deviceState } = await harness.vault.vault.read();
+    const payloads: string[] = [];
+    for (let after = 0; ; ) {
+      const { data } = await identity.api.GET("/v1/messages/inbox", { params: { query: { after, limit: 100 } } });
+      const items = data?.items ?? [];
+      if (items.length === 0) break;
+      for (const item of items) if (item.kind === "app" && item.payload) payloads.push(item.payload);
+      after = items.at(-1)!.seq;
+    }
+    let received = 0;
+    harness.engine.onEngineEvent("message", () => {
+      received += 1;
+    });
+    const engineStart = performance.now();
+    await harness.engine.processInbox();
+    const engineMs = performance.now() - engineStart;
+    const device = harness.core.CoreDevice.restore(deviceState!);
+    const bytes = payloads.map((payload) => harness.base64url.decode(payload));
+    const rawStart = performance.now();
+    for (const payload of bytes) device.process(payload);
+    const rawMs = performance.now() - rawStart;
+    device.free();
+    return { engineMs, rawMs, received, items: payloads.length };
+  });
+}
+
+async function deliveries(sender: Client, receiver: Client, chatId: string, runs: number): Promise<number[]> {
+  await receiver.run((harness) => {
+    const page = window as unknown as { arrivals: Map<string, number> };
+    page.arrivals = new Map();
+    harness.engine.onEngineEvent("message", (entry) => page.arrivals.set(entry.messageId, Date.now()));
+  });
+  const took: number[] = [];
+  for (let n = 0; n < runs; n += 1) {
+    const { messageId, resolvedAt } = await sender.run(
+      async (harness, id: string) => {
+        const entry = await harness.engine.sendText(await harness.engine.getChat(id), "delivery");
+        return { messageId: entry.messageId, resolvedAt: Date.now() };
+      },
+      chatId,
+    );
+    // in place of the socket's "inbox" frame, the receiver drains as soon as the send resolved
+    const arrivedAt = await receiver.run(async (harness, id: string) => {
+      await harness.engine.processInbox();
+      return (window as unknown as { arrivals: Map<string, number> }).arrivals.get(id) ?? Number.NaN;
+    }, messageId);
+    took.push(arrivedAt - resolvedAt);
+  }
+  return took;
+}
+
+const world = await startWorld();
+try {
+  const bob = await world.account("bob");
+  const receiver = await world.client("receiver", bob);
+  const senders: Client[] = [];
+  const chats: string[] = [];
+  for (let n = 0; n < SENDERS; n += 1) {
+    const tokens = await world.account(`sender${n}`);
+    const sender = await world.client(`sender${n}`, tokens);
+    const chatId = await openChatWith(sender, "bob");
+    await converge([sender, receiver], chatId);
+    senders.push(sender);
+    chats.push(chatId);
+  }
+  await Promise.all(senders.map((sender, n) => sendMany(sender, chats[n]!, PER_SENDER)));
+  const drain = await drainTimings(receiver);
+
+  const [sender] = senders;
+  const bare = await roundTrips(sender!, LATENCY_RUNS);
+  const sends = await sendMany(sender!, chats[0]!, LATENCY_RUNS);
+  const delivered = await deliveries(sender!, receiver, chats[0]!, LATENCY_RUNS);
+  console.log(
+    JSON.stringify({
+      ...drain,
+      roundTrip: percentile(bare, 0.5),
+      sendMedian: percentile(sends, 0.5),
+      sendP95: percentile(sends, 0.95),
+      deliveryMedian: percentile(delivered, 0.5),
+    }),
+  );
+} finally {
+  await world.close();
+}
