@@ -1,5 +1,6 @@
 // What signs an account in and opens its history key: its e-mail address, authenticator with backup
 // codes, OPAQUE password record with the password escrow, and the recovery escrow.
+import { randomBytes } from "node:crypto";
 import { digestOf, matchesDigest } from "./secrets.ts";
 
 export interface Totp {
@@ -27,6 +28,12 @@ export interface Credentials {
 
 /** E-mail addresses compare without case and surrounding space. */
 export const normalEmail = (email: string) => email.trim().toLowerCase();
+
+const BACKUP_CODES = 10;
+
+/** Ten new backup codes, "xxxxx-xxxxx" in hex. */
+export const newBackupCodes = (): string[] =>
+  Array.from({ length: BACKUP_CODES }, () => randomBytes(5).toString("hex").replace(/^(.{5})/, "$1-"));
 
 /** Backup codes compare without case, spaces and "-". */
 export const normalBackupCode = (code: string) => code.toLowerCase().replace(/[\s-]/g, "");
@@ -72,6 +79,13 @@ export class AccountSecurity {
     if (index < 0) return false;
     totp.backupCodes.splice(index, 1);
     return true;
+  }
+
+  /** Drops the account's credentials and frees its address. */
+  forget(accountId: string): void {
+    const email = this.byAccount.get(accountId)?.email;
+    if (email) this.accountByEmail.delete(email);
+    this.byAccount.delete(accountId);
   }
 
   /** The account starts afresh: a new recovery escrow, no password (its escrow held the old key). */

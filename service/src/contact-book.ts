@@ -80,6 +80,18 @@ export class ContactBook {
     this.declined.add(`${request.toId}/${request.fromId}`);
   }
 
+  /** Ends the user's connections and the requests to and from the user. */
+  forget(userId: string): void {
+    for (const pair of this.connections) if (pair.split("/").includes(userId)) this.connections.delete(pair);
+    for (const pair of this.declined) if (pair.split("/").includes(userId)) this.declined.delete(pair);
+    for (const [id, request] of this.requests) if (request.fromId === userId || request.toId === userId) this.requests.delete(id);
+  }
+
+  /** Ends the connection of the two; false when they were not connected. */
+  disconnect(a: string, b: string): boolean {
+    return this.connections.delete(pairKey(a, b));
+  }
+
   hasDeclined(userId: string, senderId: string): boolean {
     return this.declined.has(`${userId}/${senderId}`);
   }

@@ -26,8 +26,10 @@ export interface Request {
   method: string;
   path: string;
   headers: IncomingMessage["headers"];
-  /** The parsed JSON body; undefined when the request has none. */
+  /** The parsed JSON body; undefined when the request has none or the route takes raw bytes. */
   body: unknown;
+  /** The raw body of a route that takes bytes ("application/octet-stream"). */
+  bytes?: Buffer;
   /** The values of the route's "{name}" segments, percent-decoded. */
   params: Record<string, string>;
   /** The query string's parameters. */
@@ -41,13 +43,18 @@ export type Handler = (request: Request) => Reply | Promise<Reply>;
 export const ok = (body: unknown): Reply => ({ status: 200, body });
 export const noContent = (): Reply => ({ status: 204 });
 
-interface Route {
+export interface RouteOptions {
+  /** The route takes an "application/octet-stream" body of at most this many bytes in place of JSON. */
+  rawBodyBytes?: number;
+}
+
+interface Route extends RouteOptions {
   method: string;
   segments: string[];
   handler: Handler;
 }
 
-export interface RouteMatch {
+export interface RouteMatch extends RouteOptions {
   handler: Handler;
   params: Record<string, string>;
 }
@@ -58,8 +65,8 @@ const isParameter = (segment: string) => segment.startsWith("{") && segment.ends
 export class Router {
   private routes: Route[] = [];
 
-  add(method: string, path: string, handler: Handler): this {
-    this.routes.push({ method, segments: path.split("/"), handler });
+  add(method: string, path: string, handler: Handler, options: RouteOptions = {}): this {
+    this.routes.push({ method, segments: path.split("/"), handler, ...options });
     return this;
   }
 
@@ -71,7 +78,7 @@ export class Router {
       const params = matchSegments(route.segments, path.split("/"));
       if (!params) continue;
       const exact = route.segments.filter((segment) => !isParameter(segment)).length;
-      if (!best || exact > best.exact) best = { match: { handler: route.handler, params }, exact };
+      if (!best || exact > best.exact) best = { match: { handler: route.handler, params, rawBodyBytes: route.rawBodyBytes }, exact };
     }
     return best?.match;
   }
@@ -101,17 +108,32 @@ function matchSegments(pattern: string[], segments: string[]): Record<string, st
   return params;
 }
 
-export async function readBody(request: IncomingMessage): Promise<unknown> {
+async function readAll(request: IncomingMessage, limit: number): Promise<Buffer> {
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of request) {
     size += (chunk as Buffer).length;
-    if (size > MAX_BODY_BYTES) throw new ServiceError(413, "too_large", "The request is too large.");
+    if (size > limit) throw new ServiceError(413, "too_large", "The request is too large.");
     chunks.push(chunk as Buffer);
   }
-  if (size === 0) return undefined;
+  return Buffer.concat(chunks);
+}
+
+/** The raw body of a bytes route: "application/octet-stream" of at most `limit` bytes. */
+export async function readBytes(request: IncomingMessage, limit: number): Promise<Buffer> {
+  const type = (request.headers["content-type"] ?? "").split(";")[0]!.trim().toLowerCase();
+  if (type !== "application/octet-stream") {
+    request.resume();
+    throw new ServiceError(415, "unsupported_media_type", "The body must be application/octet-stream.");
+  }
+  return readAll(request, limit);
+}
+
+export async function readBody(request: IncomingMessage): Promise<unknown> {
+  const body = await readAll(request, MAX_BODY_BYTES);
+  if (body.length === 0) return undefined;
   try {
-    return JSON.parse(Buffer.concat(chunks).toString("utf8"));
+    return JSON.parse(body.toString("utf8"));
   } catch {
     throw badRequest("The request body is not valid JSON.");
   }

@@ -27,6 +27,10 @@ export class ProfileStore {
     this.profiles.clear();
   }
 
+  forget(accountId: string): void {
+    this.profiles.delete(accountId);
+  }
+
   private of(accountId: string): StoredProfile {
     let profile = this.profiles.get(accountId);
     if (!profile) {

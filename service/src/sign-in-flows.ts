@@ -54,7 +54,7 @@ export interface QrFlow extends FlowBase {
 export type Flow = EmailFlow | QrFlow;
 
 /** A six-digit code with its leading zeros. */
-const newCode = () => String(randomInt(1_000_000)).padStart(6, "0");
+export const newCode = () => String(randomInt(1_000_000)).padStart(6, "0");
 
 export class SignInFlows {
   private readonly flows = new Map<string, Flow>();

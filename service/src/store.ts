@@ -21,8 +21,6 @@ import { BusinessStore } from "./business-store.ts";
 import { ProfileStore } from "./profile-store.ts";
 import { SessionEvents } from "./session-events.ts";
 import { AccountFlows } from "./account-flows.ts";
-import { FileStore } from "./file-store.ts";
-import { GifLibrary } from "./gif-library.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];

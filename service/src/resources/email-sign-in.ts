@@ -9,9 +9,9 @@ import { CODE_TRIES, type EmailFlow } from "../sign-in-flows.ts";
 import type { Store } from "../store.ts";
 import { redeemProofOfWork } from "./proof-of-work.ts";
 
-const tooManyStarts = (retryAfter: number) =>
+export const tooManyStarts = (retryAfter: number) =>
   new ServiceError(429, "too_many_requests", "Too many codes were asked for this address.", { retryAfter });
-const wrongCode = (remaining: number) => new ServiceError(400, "invalid_code", "That code is not right.", { remaining });
+export const wrongCode = (remaining: number) => new ServiceError(400, "invalid_code", "That code is not right.", { remaining });
 const otherAddress = () => new ServiceError(400, "bad_request", "This is not the address of this login.");
 
 function sendCode(store: Store, flow: EmailFlow): void {

@@ -10,15 +10,19 @@ import { wrongTry } from "./email-sign-in.ts";
 const TOTP_CODE = /^[0-9]{6}$/;
 
 /** The account's authenticator, at the service's clock. */
-export function authenticatorOf(secret: string): OTPAuth.TOTP {
-  return new OTPAuth.TOTP({ secret: OTPAuth.Secret.fromBase32(secret), algorithm: "SHA1", digits: 6, period: 30 });
+export function authenticatorOf(secret: string, label = "Velmor"): OTPAuth.TOTP {
+  return new OTPAuth.TOTP({ issuer: "Velmor", label, secret: OTPAuth.Secret.fromBase32(secret), algorithm: "SHA1", digits: 6, period: 30 });
 }
 
-/** An authenticator code (one step of clock drift either way) or an unused backup code, used up. */
-function checkSecondFactor(store: Store, accountId: string, code: string): boolean {
+/** Whether the code is one of the secret's at the service's clock (one step of drift either way). */
+export const isAuthenticatorCode = (store: Store, secret: string, code: string): boolean =>
+  TOTP_CODE.test(code) && authenticatorOf(secret).validate({ token: code, timestamp: store.now(), window: 1 }) !== null;
+
+/** An authenticator code or an unused backup code, used up. */
+export function checkSecondFactor(store: Store, accountId: string, code: string): boolean {
   const totp = store.security.of(accountId).totp;
   if (!totp) return false;
-  if (TOTP_CODE.test(code)) return authenticatorOf(totp.secret).validate({ token: code, timestamp: store.now(), window: 1 }) !== null;
+  if (TOTP_CODE.test(code)) return isAuthenticatorCode(store, totp.secret, code);
   return store.security.useBackupCode(accountId, code);
 }
 

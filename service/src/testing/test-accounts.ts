@@ -4,6 +4,7 @@
 import { createCipheriv, hkdfSync, randomBytes } from "node:crypto";
 import { client, ready } from "@serenity-kit/opaque";
 import * as OTPAuth from "otpauth";
+import { newBackupCodes } from "../account-security.ts";
 import { booleanField, textField } from "../body-fields.ts";
 import { badRequest, ServiceError } from "../http.ts";
 import { bytesOfLength, emailField, escrowField } from "../sign-in-fields.ts";
@@ -13,7 +14,6 @@ import type { Store } from "../store.ts";
 export const OPAQUE_KEY_STRETCHING = { "argon2id-custom": { iterations: 3, memory: 65536, parallelism: 4 } } as const;
 const PASSWORD_ESCROW_INFO = "tarnwick history-key wrap v1";
 const HISTORY_KEY_BYTES = 32;
-const BACKUP_CODES = 10;
 
 export interface TestAccountExtras {
   email?: string;
@@ -60,8 +60,6 @@ async function registerPassword(store: Store, accountId: string, password: strin
   };
 }
 
-const newBackupCode = () => randomBytes(5).toString("hex").replace(/^(.{5})/, "$1-");
-
 /** Sets the extras up; answers the authenticator's secret and backup codes when one was asked for. */
 export async function applyTestAccountExtras(store: Store, accountId: string, extras: TestAccountExtras) {
   if (extras.email) store.security.setEmail(accountId, extras.email);
@@ -69,7 +67,7 @@ export async function applyTestAccountExtras(store: Store, accountId: string, ex
   if (extras.password) await registerPassword(store, accountId, extras.password.password, extras.password.historyKey);
   if (!extras.totp) return {};
   const secret = new OTPAuth.Secret({ size: 20 }).base32;
-  const backupCodes = Array.from({ length: BACKUP_CODES }, newBackupCode);
+  const backupCodes = newBackupCodes();
   store.security.setTotp(accountId, secret, backupCodes);
   return { totp: { secret, backupCodes } };
 }
