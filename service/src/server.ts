@@ -3,7 +3,7 @@ import { createServer as createHttpServer, type IncomingMessage, type Server, ty
 import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { Clock } from "./clock.ts";
-import { errorReply, readBody, send, ServiceError, Router, type Reply, type Request } from "./http.ts";
+import { errorReply, readBody, readBytes, send, ServiceError, Router, type Reply, type Request } from "./http.ts";
 import type { EmojiImages } from "./emoji-images.ts";
 import type { Pages } from "./pages.ts";
 import { addAccountRoutes } from "./resources/accounts.ts";
@@ -37,6 +37,9 @@ import { addMembershipRoutes } from "./resources/membership.ts";
 import { addInboxRoutes } from "./resources/inbox.ts";
 import { addMessageRoutes } from "./resources/messages.ts";
 import { addArchiveRoutes } from "./resources/archive.ts";
+import { addFileRoutes } from "./resources/files.ts";
+import { addGifRoutes } from "./resources/gifs.ts";
+import { addFileControls } from "./testing/file-controls.ts";
 import { addBusinessControls, addBusinessRoutes } from "./resources/business.ts";
 import { addUpdateControls, addUpdateRoutes, UpdateReleases } from "./resources/updates.ts";
 import { RealtimeHub } from "./realtime-hub.ts";
@@ -91,14 +94,14 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addKeyHandoffRoutes(api, store);
   addRecoveryKeyRoutes(api, store);
   addPasswordUnlockRoutes(api, store);
-  addPersonaRoutes(api, store);
-  addUserRoutes(api, store);
-  addContactRoutes(api, store);
   addReauthRoutes(api, store);
   addPasswordChangeRoutes(api, store);
   addEmailChangeRoutes(api, store);
   addTotpRoutes(api, store);
   addAccountDeletionRoutes(api, store);
+  addPersonaRoutes(api, store);
+  addUserRoutes(api, store);
+  addContactRoutes(api, store);
   addOfficialRoutes(api, store);
   addProfileRoutes(api, store);
   addPresenceRoutes(api, store, clock);
@@ -108,6 +111,8 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addMessageRoutes(api, store, clock);
   addArchiveRoutes(api, store, clock);
   addBusinessRoutes(api, store);
+  addFileRoutes(api, store, clock);
+  addGifRoutes(api, store);
   const releases = new UpdateReleases(options.updatesDir);
   addUpdateRoutes(api, releases, options.tls ? "https" : "http");
   const realtime = new RealtimeHub(store, clock);
@@ -118,6 +123,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   if (options.testControls) addPeopleControls(controls, { store, realtime });
   if (options.testControls) addUpdateControls(controls, releases);
   if (options.testControls) addBusinessControls(controls, store);
+  if (options.testControls) addFileControls(controls, store);
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
     const url = new URL(incoming.url ?? "/", "http://service.invalid");
@@ -147,7 +153,8 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
         method,
         path,
         headers: incoming.headers,
-        body: await readBody(incoming),
+        body: match.rawBodyBytes === undefined ? await readBody(incoming) : undefined,
+        ...(match.rawBodyBytes === undefined ? {} : { bytes: await readBytes(incoming, match.rawBodyBytes) }),
         params: match.params,
         query: url.searchParams,
       };

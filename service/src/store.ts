@@ -21,6 +21,8 @@ import { BusinessStore } from "./business-store.ts";
 import { ProfileStore } from "./profile-store.ts";
 import { SessionEvents } from "./session-events.ts";
 import { AccountFlows } from "./account-flows.ts";
+import { FileStore } from "./file-store.ts";
+import { GifLibrary } from "./gif-library.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
@@ -109,6 +111,8 @@ export class Store {
   readonly official = new OfficialChannel();
   readonly profiles = new ProfileStore();
   readonly business = new BusinessStore();
+  readonly files = new FileStore();
+  readonly gifs = new GifLibrary();
 
   readonly security = new AccountSecurity();
   readonly pow = new ProofOfWork();
@@ -117,9 +121,9 @@ export class Store {
   readonly passwordLogins = new PasswordLogins();
   readonly keyRequests = new KeyRequests();
   readonly events = new SessionEvents();
+  readonly accountFlows = new AccountFlows();
 
   constructor(private readonly clock: Clock) {}
-  readonly accountFlows = new AccountFlows();
 
   clear(): void {
     this.accounts.clear();
@@ -135,9 +139,9 @@ export class Store {
     this.passwordLogins.clear();
     this.keyRequests.clear();
     this.events.clear();
+    this.accountFlows.clear();
     this.chats.clear();
     this.inbox.clear();
-    this.accountFlows.clear();
     this.messages.clear();
     this.archive.clear();
     this.contacts.clear();
@@ -146,6 +150,8 @@ export class Store {
     this.official.clear();
     this.profiles.clear();
     this.business.clear();
+    this.files.clear();
+    this.gifs.clear();
   }
 
   createAccount(username: string): Account {
