@@ -1,18 +1,17 @@
 // The emoji picker on the gallery page in Chromium under the page security policy: every tab, a
 // search, status mode, reduced motion and the popover in a small window, in English and Arabic, dark
 // and light. The web host's images are the build's stand-ins, answered from the build tree.
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { mkdirSync } from "node:fs";
+import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { LOOKS, openWithAppearance } from "./appearance";
 import { startChromium, type Browser } from "./chromium";
 import { servePages, type PageServer } from "./page-server";
 import { watchPolicy, type Watch } from "./policy-watch";
+import { serveWebHost, WEB_HOST } from "./web-host";
 
 const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
-const IMAGES = resolve(process.env.VELMOR_EMOJI_IMAGES ?? "../build/emoji/web-host");
-const WEB_HOST = process.env.VELMOR_WEB_HOST ?? "localhost:8443";
 const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 
 let browser: Browser;
@@ -27,15 +26,7 @@ beforeAll(async () => {
   browser = await startChromium();
   watch = await watchPolicy(browser.context);
   // The web host: exactly the images the build drew.
-  await browser.context.route(`https://${WEB_HOST}/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const file = join(IMAGES, path);
-    if (!/^\/(emoji\/3d|status)\/[0-9a-f_]+(\.still)?\.webp$/.test(path) || !existsSync(file)) {
-      missing.push(path);
-      return route.fulfill({ status: 404, body: "" });
-    }
-    return route.fulfill({ status: 200, contentType: "image/webp", body: readFileSync(file) });
-  });
+  await serveWebHost(browser.context, missing);
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
 }, 60_000);
 

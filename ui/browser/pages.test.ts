@@ -10,6 +10,7 @@ import { FakeShell } from "./fake-shell";
 import { startLoopbackApi, type LoopbackApi } from "./loopback-api";
 import { servePages, type PageServer } from "./page-server";
 import { watchPolicy, type Watch } from "./policy-watch";
+import { serveWebHost, WEB_HOST } from "./web-host";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
 const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
@@ -25,9 +26,10 @@ let page: Page;
 
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
-  pages = await servePages(DIST);
-  gallery = await servePages(GALLERY_DIST);
+  pages = await servePages(DIST, WEB_HOST);
+  gallery = await servePages(GALLERY_DIST, WEB_HOST);
   browser = await startChromium();
+  await serveWebHost(browser.context);
   api = await startLoopbackApi();
   shell = new FakeShell({ apiBase: api.base });
   await shell.install(browser.context);
