@@ -13,6 +13,9 @@ interface Row extends QuickReply {
   key: number;
 }
 
+/** A 24-hour "HH:MM" text, as stored and shown in every language (a time input would show the locale's clock). */
+const TIME_INPUT = { inputMode: "numeric", maxLength: 5, placeholder: "HH:MM", pattern: "([01][0-9]|2[0-3]):[0-5][0-9]", dir: "ltr" } as const;
+
 type Opening = { state: "reading" } | { state: "failed"; text: string } | { state: "ready" };
 type Line = { tone: "status" | "alert"; text: string } | null;
 
@@ -137,14 +140,14 @@ export function BusinessEditor() {
               {periods.map((period, index) => (
                 <div key={index} className="tw-business-period">
                   <TextField
-                    type="time"
+                    {...TIME_INPUT}
                     label={translate("From")}
                     aria-label={translate("{day} opens", { day: name })}
                     value={period.open}
                     onChange={(event) => setPeriod(index, { open: event.target.value })}
                   />
                   <TextField
-                    type="time"
+                    {...TIME_INPUT}
                     label={translate("To")}
                     aria-label={translate("{day} closes", { day: name })}
                     value={period.close}
@@ -173,11 +176,12 @@ export function BusinessEditor() {
 
       <section className="tw-business-section" aria-labelledby="tw-business-about-title">
         <h3 id="tw-business-about-title">{translate("About your business")}</h3>
-        <TextField label={translate("Address")} maxLength={MAX_ADDRESS_CHARS} value={form.address} onChange={(event) => setField("address", event.target.value)} />
+        <TextField label={translate("Address")} dir="auto" maxLength={MAX_ADDRESS_CHARS} value={form.address} onChange={(event) => setField("address", event.target.value)} />
         {TEXT_FIELDS.map((key) => (
           <TextField
             key={key}
             multiline
+            dir="auto"
             label={translate(TEXT_LABELS[key])}
             maxLength={MAX_CARD_TEXT_CHARS}
             value={form[key]}
@@ -211,6 +215,7 @@ export function BusinessEditor() {
             />
             <TextField
               multiline
+              dir="auto"
               label={translate("Message")}
               maxLength={MAX_QUICK_REPLY_CHARS}
               value={row.text}
