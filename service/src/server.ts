@@ -13,6 +13,8 @@ import { addPasswordChangeRoutes } from "./resources/password-change.ts";
 import { addEmailChangeRoutes } from "./resources/email-change.ts";
 import { addTotpRoutes } from "./resources/totp.ts";
 import { addAccountDeletionRoutes } from "./resources/account-deletion.ts";
+import { addBlockRoutes } from "./resources/blocks.ts";
+import { addAccountControls } from "./testing/account-controls.ts";
 import { addAuthRoutes } from "./resources/auth.ts";
 import { addDeviceRoutes } from "./resources/devices.ts";
 import { addEmailSignInRoutes } from "./resources/email-sign-in.ts";
@@ -102,6 +104,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addPersonaRoutes(api, store);
   addUserRoutes(api, store);
   addContactRoutes(api, store);
+  addBlockRoutes(api, store);
   addOfficialRoutes(api, store);
   addProfileRoutes(api, store);
   addPresenceRoutes(api, store, clock);
@@ -119,6 +122,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   const controls = new Router();
   if (options.testControls) addTestControls(controls, { store, clock, faults, log });
   if (options.testControls) addSignInTestControls(controls, store);
+  if (options.testControls) addAccountControls(controls, store);
   if (options.testControls) addMessagingControls(controls, { store, realtime });
   if (options.testControls) addPeopleControls(controls, { store, realtime });
   if (options.testControls) addUpdateControls(controls, releases);

@@ -21,6 +21,7 @@ import { BusinessStore } from "./business-store.ts";
 import { ProfileStore } from "./profile-store.ts";
 import { SessionEvents } from "./session-events.ts";
 import { AccountFlows } from "./account-flows.ts";
+import { BlockList } from "./block-list.ts";
 import { FileStore } from "./file-store.ts";
 import { GifLibrary } from "./gif-library.ts";
 
@@ -122,6 +123,7 @@ export class Store {
   readonly keyRequests = new KeyRequests();
   readonly events = new SessionEvents();
   readonly accountFlows = new AccountFlows();
+  readonly blocks = new BlockList();
 
   constructor(private readonly clock: Clock) {}
 
@@ -140,6 +142,7 @@ export class Store {
     this.keyRequests.clear();
     this.events.clear();
     this.accountFlows.clear();
+    this.blocks.clear();
     this.chats.clear();
     this.inbox.clear();
     this.messages.clear();

@@ -1,5 +1,5 @@
 // "/v1/accounts/me/delete": the account goes after re-authentication, with its sessions (and their
-// devices), credentials, profile, contacts, settings and notices.
+// devices), credentials, profile, contacts, blocks, settings and notices.
 import { noContent, objectBody, type Router } from "../http.ts";
 import type { Store } from "../store.ts";
 import { confirmedOwner, redeemReauth } from "./reauth.ts";
@@ -9,6 +9,7 @@ function deleteAccount(store: Store, accountId: string): void {
   store.security.forget(accountId);
   store.profiles.forget(accountId);
   store.contacts.forget(accountId);
+  store.blocks.forget(accountId);
   store.events.forget(accountId);
   store.privacy.delete(accountId);
   store.badges.delete(accountId);

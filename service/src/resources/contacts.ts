@@ -1,4 +1,4 @@
-// "/v1/contacts": the caller identity's connections, and the contact requests to and from it.
+// "/v1/contacts": the caller identity's connections, ending one, and the contact requests to and from it.
 import { acting, notFound } from "../chat-access.ts";
 import type { ContactRequest } from "../contact-book.ts";
 import { noContent, ok, type Router } from "../http.ts";
@@ -24,6 +24,12 @@ export function addContactRoutes(router: Router, store: Store): void {
       incoming: store.contacts.incoming(identity).flatMap((open) => entry(open, open.fromId)),
       outgoing: store.contacts.outgoing(identity).flatMap((open) => entry(open, open.toId)),
     });
+  });
+
+  router.add("DELETE", "/v1/contacts/{userId}", (request) => {
+    const { identity } = acting(request, store);
+    if (!store.contacts.disconnect(identity, request.params.userId ?? "")) throw notFound();
+    return noContent();
   });
 
   for (const answer of ["accept", "decline"] as const) {

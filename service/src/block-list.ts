@@ -1,0 +1,31 @@
+// Whom each identity has blocked.
+
+export class BlockList {
+  /** Blocked ids by the id of who blocked them, in the order they were blocked. */
+  private readonly byBlocker = new Map<string, Set<string>>();
+
+  clear(): void {
+    this.byBlocker.clear();
+  }
+
+  block(blockerId: string, blockedId: string): void {
+    const blocked = this.byBlocker.get(blockerId) ?? new Set();
+    blocked.add(blockedId);
+    this.byBlocker.set(blockerId, blocked);
+  }
+
+  blockedBy(blockerId: string): string[] {
+    return [...(this.byBlocker.get(blockerId) ?? [])];
+  }
+
+  /** False when the user was not blocked. */
+  unblock(blockerId: string, blockedId: string): boolean {
+    return this.byBlocker.get(blockerId)?.delete(blockedId) ?? false;
+  }
+
+  /** Drops the user's blocks and the blocks of the user. */
+  forget(userId: string): void {
+    this.byBlocker.delete(userId);
+    for (const blocked of this.byBlocker.values()) blocked.delete(userId);
+  }
+}
