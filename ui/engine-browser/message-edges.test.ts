@@ -3,6 +3,7 @@
 import { beforeEach, expect, test } from "vitest";
 import { count, directChat, drain, requestsFrom } from "./chat-checks";
 import { worldOfFile, type Client, type World } from "./clients";
+import { seenMessages as seen, watchMessages, type SeenMessage as Seen } from "./message-checks";
 
 const current = worldOfFile();
 let world: World;
@@ -10,21 +11,6 @@ let world: World;
 beforeEach(() => {
   world = current();
 });
-
-interface Seen {
-  messageId: string;
-  text: string;
-  at: number;
-}
-
-const watchMessages = (client: Client) =>
-  client.run((harness) => {
-    const page = window as unknown as { seen: unknown[] };
-    page.seen = [];
-    harness.engine.onEngineEvent("message", (entry) => page.seen.push(entry));
-  });
-
-const seen = (client: Client) => client.run(() => (window as unknown as { seen: Seen[] }).seen);
 
 /** Sends the text; answers the entry, or the failure's service code. */
 const sendText = (client: Client, chatId: string, text: string) =>

@@ -3,6 +3,7 @@
 import { beforeEach, expect, test } from "vitest";
 import { count, deregister, drain, expectConverged, openChatWith, requestsFrom } from "./chat-checks";
 import { worldOfFile, type Client, type World } from "./clients";
+import { seenMessages as seen, watchMessages } from "./message-checks";
 
 const current = worldOfFile();
 let world: World;
@@ -10,23 +11,6 @@ let world: World;
 beforeEach(() => {
   world = current();
 });
-
-interface Seen {
-  messageId: string;
-  from: string;
-  text: string;
-  op?: { kind: string };
-}
-
-/** Keeps every "message" event of the page from now on. */
-const watchMessages = (client: Client) =>
-  client.run((harness) => {
-    const page = window as unknown as { seen: unknown[] };
-    page.seen = [];
-    harness.engine.onEngineEvent("message", (entry) => page.seen.push(entry));
-  });
-
-const seen = (client: Client) => client.run(() => (window as unknown as { seen: Seen[] }).seen);
 
 const sendText = (client: Client, chatId: string, text: string) =>
   client.run(
