@@ -119,3 +119,27 @@ test("items out of order and repeated are taken once in order; a sender's clock 
   expect(tenAhead.at).toBeLessThanOrEqual(Date.now() + 1000);
   expect(fourAhead.at).toBe(skewed["four ahead"]);
 });
+
+test("a message that is not JSON is skipped with a warning that does not quote it, and the next one is read", async () => {
+  const { chatId, a1, b1 } = await directChat(world);
+  await a1.run(async (harness, id: string) => {
+    const plaintext = new TextEncoder().encode('{"v":1,"text":"secret words');
+    const payload = await harness.core.withDevice((device) => ({
+      result: harness.base64url.encode(device.encrypt(harness.message.groupIdOf(id), plaintext)),
+    }));
+    const token = crypto.getRandomValues(new Uint8Array(32));
+    const hash = new Uint8Array(await crypto.subtle.digest("SHA-256", token));
+    const { error } = await harness.engine.mainIdentity().api.POST("/v1/messages/send", {
+      body: { chatId: id, messageId: crypto.randomUUID(), payload, deleteTokenHash: harness.base64url.encode(hash) },
+    });
+    if (error) throw new Error("send refused");
+  }, chatId);
+  await sendText(a1, chatId, "readable");
+  await watchMessages(b1);
+  await drain(b1);
+  expect((await seen(b1)).map((entry) => entry.text)).toEqual(["readable"]);
+  expect(b1.warnings.filter((warning) => warning.startsWith("inbox item skipped:"))).toEqual([
+    "inbox item skipped: app message: not JSON",
+  ]);
+  expect(b1.warnings.join("\n")).not.toContain("secret");
+});
