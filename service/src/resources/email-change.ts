@@ -3,10 +3,10 @@
 import { normalEmail } from "../account-security.ts";
 import { badRequest, noContent, objectBody, ok, ServiceError, type Router } from "../http.ts";
 import { matchesDigest } from "../secrets.ts";
-import { codeField, emailField, flowExpired, flowIdField } from "../sign-in-fields.ts";
+import { codeField, emailField } from "../sign-in-fields.ts";
 import { CODE_TRIES } from "../sign-in-flows.ts";
 import type { Store } from "../store.ts";
-import { confirmedOwner, mailCode, otherEmail, redeemReauth, wrongCodeOf } from "./reauth.ts";
+import { confirmedOwner, mailCode, otherEmail, ownFlow, redeemReauth, wrongCodeOf } from "./reauth.ts";
 
 const emailTaken = () => new ServiceError(409, "email_taken", "This email already has an account.");
 const sameEmail = () => badRequest("The new email is the current one.");
@@ -32,10 +32,9 @@ export function addEmailChangeRoutes(router: Router, store: Store): void {
   router.add("POST", "/v1/accounts/me/email/verify", (request) => {
     const owner = confirmedOwner(request, store);
     const body = objectBody(request);
-    const flow = changes.get(flowIdField(body.flowId), owner.sessionId, store.now());
     const currentCode = codeField(body.currentCode);
     const newCode = codeField(body.newCode);
-    if (!flow) throw flowExpired();
+    const flow = ownFlow(store, changes, owner, body.flowId);
     // Both codes are compared so that the answer does not tell which one was wrong.
     const currentRight = matchesDigest(currentCode, flow.currentDigest);
     const newRight = matchesDigest(newCode, flow.newDigest);

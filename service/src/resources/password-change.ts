@@ -1,9 +1,9 @@
 // "/v1/accounts/me/password/...": a new password by an OPAQUE registration after re-authentication;
 // its record and escrow of the history key replace the old ones.
-import { objectBody, ok, noContent, badRequest, type Router } from "../http.ts";
-import { escrowField, flowExpired, flowIdField, opaqueMessageField } from "../sign-in-fields.ts";
+import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
+import { escrowField, opaqueMessageField } from "../sign-in-fields.ts";
 import type { Store } from "../store.ts";
-import { confirmedOwner, redeemReauth } from "./reauth.ts";
+import { confirmedOwner, ownFlow, redeemReauth } from "./reauth.ts";
 
 export function addPasswordChangeRoutes(router: Router, store: Store): void {
   const changes = store.accountFlows.passwordChanges;
@@ -25,10 +25,9 @@ export function addPasswordChangeRoutes(router: Router, store: Store): void {
   router.add("POST", "/v1/accounts/me/password/finish", (request) => {
     const owner = confirmedOwner(request, store);
     const body = objectBody(request);
-    const flow = changes.get(flowIdField(body.flowId), owner.sessionId, store.now());
     const record = opaqueMessageField(body.registrationRecord, "registrationRecord");
     const escrow = escrowField(body.historyKey, "historyKey");
-    if (!flow) throw flowExpired();
+    const flow = ownFlow(store, changes, owner, body.flowId);
     changes.end(flow.id);
     store.security.of(owner.accountId).password = { record, escrow };
     store.events.add(owner.accountId, "password_changed", store.now());

@@ -1,7 +1,7 @@
 // "/v1/auth/reauth/...": a confirmed session proves again who it is, by its password (an OPAQUE login
 // with the password unlock's 3 tries per 15 minutes) or by a mailed code, for a single-use token.
 import { normalEmail } from "../account-security.ts";
-import type { Owner } from "../account-flows.ts";
+import type { Owner, SessionFlows } from "../account-flows.ts";
 import { authenticate, type Caller } from "../auth.ts";
 import { badRequest, objectBody, ok, ServiceError, type Router } from "../http.ts";
 import { matchesDigest, digestOf } from "../secrets.ts";
@@ -26,6 +26,13 @@ export function confirmedOwner(request: Parameters<typeof authenticate>[0], stor
 export function redeemReauth(store: Store, owner: Owner, value: unknown): void {
   if (typeof value !== "string" || value.length > 128) throw badRequest("reauthToken must be a text of at most 128 characters.");
   if (!store.accountFlows.reauthTokens.redeem(value, owner.sessionId, store.now())) throw reauthExpired();
+}
+
+/** The caller's live flow named by the `flowId` field; else 410 "flow_expired". */
+export function ownFlow<T extends object>(store: Store, flows: SessionFlows<T>, owner: Owner, flowId: unknown) {
+  const flow = flows.get(flowIdField(flowId), owner.sessionId, store.now());
+  if (!flow) throw flowExpired();
+  return flow;
 }
 
 /** Counts a wrong code of a flow; the last one ends it. */
@@ -71,9 +78,8 @@ export function addReauthRoutes(router: Router, store: Store): void {
   router.add("POST", "/v1/auth/reauth/email/finish", (request) => {
     const owner = confirmedOwner(request, store);
     const body = objectBody(request);
-    const flow = mailed.get(flowIdField(body.flowId), owner.sessionId, store.now());
     const code = codeField(body.code);
-    if (!flow) throw flowExpired();
+    const flow = ownFlow(store, mailed, owner, body.flowId);
     if (!matchesDigest(code, flow.codeDigest)) throw wrongCodeOf(flow, (id) => mailed.end(id));
     mailed.end(flow.id);
     return ok({ reauthToken: tokens.issue(owner, store.now()) });

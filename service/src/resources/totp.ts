@@ -4,11 +4,11 @@ import * as OTPAuth from "otpauth";
 import { newBackupCodes } from "../account-security.ts";
 import type { Owner } from "../account-flows.ts";
 import { noContent, objectBody, ok, ServiceError, type Router } from "../http.ts";
-import { codeField, flowExpired, flowIdField } from "../sign-in-fields.ts";
+import { codeField } from "../sign-in-fields.ts";
 import type { Store } from "../store.ts";
 import { wrongCode } from "./email-sign-in.ts";
 import { authenticatorOf, checkSecondFactor, isAuthenticatorCode } from "./login.ts";
-import { confirmedOwner, redeemReauth } from "./reauth.ts";
+import { confirmedOwner, ownFlow, redeemReauth } from "./reauth.ts";
 
 const totpOn = () => new ServiceError(409, "totp_enabled", "The authenticator is already on.");
 const totpOff = () => new ServiceError(409, "totp_disabled", "The authenticator is off.");
@@ -47,9 +47,8 @@ export function addTotpRoutes(router: Router, store: Store): void {
   router.add("POST", "/v1/totp/enable", (request) => {
     const owner = confirmedOwner(request, store);
     const body = objectBody(request);
-    const flow = setups.get(flowIdField(body.flowId), owner.sessionId, store.now());
     const code = codeField(body.code);
-    if (!flow) throw flowExpired();
+    const flow = ownFlow(store, setups, owner, body.flowId);
     if (store.security.of(owner.accountId).totp) throw totpOn();
     checkCode(store, owner, (typed) => isAuthenticatorCode(store, flow.secret, typed), code);
     setups.end(flow.id);
