@@ -1,5 +1,6 @@
 import { translate } from "../i18n";
 import { Icon } from "../kit";
+import "./account-security.css";
 
 /** The note under every field that asks for a code sent by e-mail. */
 export function SpamHint() {
