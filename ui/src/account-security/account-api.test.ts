@@ -5,6 +5,8 @@ import { openQrKey } from "../history-key/qr-transfer";
 import { errorBody, installFakeShell, json, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault } from "../vault";
 import { changeUsername, setInactivityMonths } from "./account";
+import { changePassword, deleteAccount } from "./credentials";
+import { reauthWithPassword } from "./reauth";
 import { answerApproval, approveQrLogin, denyApproval, listApprovals, peekQrLogin } from "./approvals";
 import { deleteSession, listSessionEvents, setSessionTtl, terminateOtherSessions } from "./sessions";
 
@@ -131,5 +133,33 @@ describe("QR approval", () => {
     vi.spyOn(vault, "read").mockResolvedValue({ ...emptyContents(), historyKey });
     await approveQrLogin(code, "u1");
     expect(sent).toEqual([{ method: "POST", path: "/v1/auth/qr/approve", body: { qrToken: TOKEN } }]);
+  });
+});
+
+describe("protected changes", () => {
+  it("sends nothing for a password change on a device without the history key", async () => {
+    vi.spyOn(vault, "read").mockResolvedValue({ ...emptyContents(), historyKey: null });
+    await expect(changePassword("r1", "a long new password")).rejects.toThrow("This device does not hold the history key. Log in again first.");
+    expect(sent).toEqual([]);
+  });
+
+  it("clears this device only after the service accepted the deletion", async () => {
+    const wipe = vi.spyOn(vault, "wipe").mockResolvedValue(undefined);
+    answers.set("POST /v1/accounts/me/delete", errorBody(403, "reauth_required"));
+    await expect(deleteAccount("r1")).rejects.toMatchObject({ code: "reauth_required" });
+    expect(wipe).not.toHaveBeenCalled();
+    expect(shell.commands.map((command) => command.command)).not.toContain("token_clear");
+
+    answers.delete("POST /v1/accounts/me/delete");
+    await deleteAccount("r1");
+    expect(sent.at(-1)).toEqual({ method: "POST", path: "/v1/accounts/me/delete", body: { reauthToken: "r1" } });
+    expect(wipe).toHaveBeenCalledOnce();
+    expect(shell.commands.map((command) => command.command)).toContain("token_clear");
+  });
+
+  it("gives WrongPassword when the login cannot finish, without a finish request", async () => {
+    answers.set("POST /v1/auth/reauth/start", json(200, { flowId: "f1", ke2: "AAAA", left: 2 }));
+    await expect(reauthWithPassword("pw")).rejects.toMatchObject({ name: "WrongPassword", message: "The password is not correct." });
+    expect(sent.map((request) => request.path)).toEqual(["/v1/auth/reauth/start"]);
   });
 });
