@@ -1,17 +1,30 @@
+import { brand } from "../api/origins";
 import { signOut } from "../session/account";
 import { SIGNED_OUT_EVENT } from "../session/signed-out";
+import { showBadgeTotal } from "./badge-output";
 
-/** Signs out (clearing locally even when the service cannot be reached) and replaces the page with "/". */
-export async function signOutAndLeave(): Promise<void> {
-  try {
-    await signOut();
-  } catch {
-    // cleared locally all the same
-  }
-  window.location.replace("/");
+let running: Promise<void> | null = null;
+
+/**
+ * Signs out (clearing locally even when the service cannot be reached), clears the badge and the title, and
+ * replaces the page with "/". Single flight: a call or "tw-signed-out" during one (its own logout raises one
+ * once the tokens are gone) joins it.
+ */
+export function signOutAndLeave(): Promise<void> {
+  running ??= (async () => {
+    try {
+      await signOut();
+    } catch {
+      // cleared locally all the same
+    }
+    showBadgeTotal(0);
+    document.title = brand.name;
+    window.location.replace("/");
+  })();
+  return running;
 }
 
-/** Every "tw-signed-out" while the page stands starts a sign-out. */
+/** Every "tw-signed-out" while the page stands starts (or joins) a sign-out. */
 export function signOutOnSessionLoss(): () => void {
   const listener = () => void signOutAndLeave();
   window.addEventListener(SIGNED_OUT_EVENT, listener);

@@ -371,4 +371,10 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "Reacted {emoji} to “{text}”": "تفاعل بـ {emoji} مع “{text}”",
   "Reacted {emoji} to your photo": "تفاعل بـ {emoji} مع صورتك",
   "Reacted {emoji} to your message": "تفاعل بـ {emoji} مع رسالتك",
+  Photo: "صورة",
+  File: "ملف",
+  Someone: "شخص ما",
+  "Reacted {emoji} to “{text}”": "تفاعل بـ {emoji} مع “{text}”",
+  "Reacted {emoji} to your photo": "تفاعل بـ {emoji} مع صورتك",
+  "Reacted {emoji} to your message": "تفاعل بـ {emoji} مع رسالتك",
 };
