@@ -14,8 +14,8 @@ export function AboutBusiness({ name, card }: { name: string; card: BusinessCard
         <strong className="tw-business-name">{name}</strong>
         <OpenStateBadge card={card} />
       </div>
-      {card.intro && <p className="tw-business-text">{card.intro}</p>}
-      {card.greeting && <p className="tw-business-text tw-business-greeting">{card.greeting}</p>}
+      {card.intro && <p className="tw-business-text" dir="auto">{card.intro}</p>}
+      {card.greeting && <p className="tw-business-text tw-business-greeting" dir="auto">{card.greeting}</p>}
     </section>
   );
 }

@@ -13,7 +13,7 @@ export function AwayNote({ card }: { card: BusinessCard }) {
       <p className="tw-business-text">
         <strong>{translate("Away")}</strong>
         {" · "}
-        {card.away}
+        <bdi>{card.away}</bdi>
       </p>
     </div>
   );

@@ -38,7 +38,7 @@ export function BusinessInfo({ card }: { card: BusinessCard }) {
       {card.address && (
         <p className="tw-business-address">
           <Icon name="pin" size={16} />
-          <span className="tw-business-text">{card.address}</span>
+          <span className="tw-business-text" dir="auto">{card.address}</span>
         </p>
       )}
     </section>

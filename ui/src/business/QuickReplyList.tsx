@@ -11,7 +11,7 @@ export function QuickReplyList({ replies, onPick }: { replies: QuickReply[]; onP
         <li key={reply.shortcut}>
           <button type="button" className="tw-quick-reply" onClick={() => onPick(reply)}>
             <strong dir="auto">/{reply.shortcut}</strong>
-            <span className="tw-business-text">{reply.text}</span>
+            <span className="tw-business-text" dir="auto">{reply.text}</span>
           </button>
         </li>
       ))}
