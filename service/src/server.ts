@@ -120,7 +120,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addUpdateRoutes(api, releases, options.tls ? "https" : "http");
   const realtime = new RealtimeHub(store, clock);
   const controls = new Router();
-  if (options.testControls) addTestControls(controls, { store, clock, faults, log });
+  if (options.testControls) addTestControls(controls, { store, clock, faults, log, realtime });
   if (options.testControls) addSignInTestControls(controls, store);
   if (options.testControls) addAccountControls(controls, store);
   if (options.testControls) addMessagingControls(controls, { store, realtime });

@@ -87,13 +87,17 @@ describe("opening the socket", () => {
     assert.equal((await refusedWith(alice.token)).status, 401);
   });
 
-  test("the next n upgrades are refused on request, then sockets open again", async () => {
+  test("the next n upgrades are refused on request, then sockets open again; a reset forgets the refusals", async () => {
     const alice = await people.person("alice");
     await call("POST", "/test/realtime/refuse", { count: 2 });
     assert.equal((await refusedWith(alice.token)).status, 503);
     assert.equal((await refusedWith(alice.token)).status, 503);
     const socket = await connect(alice.token);
     socket.ws.close();
+    await call("POST", "/test/realtime/refuse", { count: 5 });
+    await call("POST", "/test/reset");
+    const fresh = await people.person("alice");
+    (await connect(fresh.token)).ws.close();
   });
 });
 

@@ -2,6 +2,7 @@
 // accounts with a session and their sign-in credentials, further sessions of an account, session revocation and the request log.
 import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
 import type { Clock } from "../clock.ts";
+import type { RealtimeHub } from "../realtime-hub.ts";
 import { accountView } from "../resources/accounts.ts";
 import type { Store } from "../store.ts";
 import { USERNAME } from "../usernames.ts";
@@ -14,14 +15,16 @@ export interface TestState {
   clock: Clock;
   faults: Faults;
   log: RequestLog;
+  realtime: RealtimeHub;
 }
 
-export function addTestControls(router: Router, { store, clock, faults, log }: TestState): void {
+export function addTestControls(router: Router, { store, clock, faults, log, realtime }: TestState): void {
   router.add("POST", "/test/reset", () => {
     store.clear();
     clock.reset();
     faults.clear();
     log.clear();
+    realtime.refuseNext(0);
     return noContent();
   });
 
