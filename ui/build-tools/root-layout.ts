@@ -1,13 +1,15 @@
 // Writes the shared head of every page around its title. The pre-start appearance script is
-// inlined byte for byte from its file, so its hash is the same on every page and every build.
+// inlined from its file with the table of allowed values filled in, so its hash is the same on
+// every page and every build.
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Plugin } from "vite";
+import { APPEARANCE_VALUES } from "../src/layout/appearance-values";
 
 export const PRESTART_SCRIPT_FILE = resolve(__dirname, "../src/layout/prestart.js");
 
 export function prestartScriptText(): string {
-  return readFileSync(PRESTART_SCRIPT_FILE, "utf8").trimEnd();
+  return readFileSync(PRESTART_SCRIPT_FILE, "utf8").trimEnd().replace("APPEARANCE_VALUES", JSON.stringify(APPEARANCE_VALUES));
 }
 
 const HEAD_START = "<!--root-layout:head-start-->";

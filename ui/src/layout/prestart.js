@@ -1,21 +1,18 @@
 (function () {
   try {
+    var table = APPEARANCE_VALUES;
     var stored = localStorage.getItem("tw-appearance");
     var record = JSON.parse(stored === null ? "{}" : stored);
-    var pick = function (key, allowed, fallback) {
+    var pick = function (key) {
       var value = record[key];
-      return allowed.indexOf(value) >= 0 ? value : fallback;
+      return table[key].values.indexOf(value) >= 0 ? value : table[key].fallback;
     };
-    var theme = pick("theme", ["vault", "daylight", "auto"], "vault");
-    var accent = pick("accent", ["mint", "sky", "violet", "coral", "amber"], "mint");
-    var text = pick("text", ["small", "default", "large", "larger"], "default");
-    var lang = pick("lang", ["en", "ar"], "en");
-    var motion = record.reduceMotion === true ? "reduced" : "full";
+    var lang = pick("lang");
     var root = document.documentElement;
-    root.setAttribute("data-theme", theme);
-    root.setAttribute("data-accent", accent);
-    root.setAttribute("data-text", text);
-    root.setAttribute("data-motion", motion);
+    root.setAttribute("data-theme", pick("theme"));
+    root.setAttribute("data-accent", pick("accent"));
+    root.setAttribute("data-text", pick("text"));
+    root.setAttribute("data-motion", record.reduceMotion === true ? "reduced" : "full");
     root.setAttribute("lang", lang);
     root.setAttribute("dir", lang === "ar" ? "rtl" : "ltr");
   } catch (ignored) {}

@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import script from "./prestart.js?raw";
+import { prestartScriptText } from "../../build-tools/root-layout";
+
+const script = prestartScriptText();
 
 const root = document.documentElement;
 const WRITTEN = { lang: "en", dir: "ltr", "data-theme": "vault" };
