@@ -1,0 +1,15 @@
+// The two refusals of files: before an upload (`NotAllowed`) and of a downloaded file (`BadFile`).
+
+/** A file refused before upload; the message is the reason shown. */
+export class NotAllowed extends Error {
+  override readonly name = "NotAllowed";
+}
+
+/** A downloaded file that fails a check. */
+export class BadFile extends Error {
+  override readonly name = "BadFile";
+
+  constructor(message = "This file is damaged or not what it claims to be.") {
+    super(message);
+  }
+}

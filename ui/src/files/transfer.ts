@@ -1,0 +1,123 @@
+// Uploads and downloads of sealed files, chunk after chunk, with progress per chunk. Only a chunk PUT that got no
+// HTTP answer is sent again (after 1, 2 and 4 s, the same sealed bytes); an upload is never resumed.
+import { apiClient, type ApiClient } from "../api/client";
+import { ApiError } from "../api/api-error";
+import { expectData } from "../api/expect-data";
+import { base64url } from "../codec/base64";
+import type { Attachment } from "../message";
+import { withSession } from "../session/with-session";
+import { chunkCipherLength, fileChunks, importFileKey, openChunk, sealChunk } from "./chunk-crypto";
+import { BadFile } from "./errors";
+import { filePersonas } from "./file-personas";
+import { imageSize, imageSizeAllowed, isImageKind, sniffKind } from "./image-header";
+import { CHUNK_BYTES, CHUNK_PLAIN_BYTES, SNIFF_BYTES } from "./limits";
+
+export type Progress = (done: number, total: number) => void;
+
+export interface UploadResult {
+  fileId: string;
+  key: Uint8Array<ArrayBuffer>;
+}
+
+const RETRY_DELAYS_MS = [1000, 2000, 4000];
+
+/** A request that failed without an HTTP answer. */
+class NoAnswer extends Error {
+  constructor(override readonly cause: unknown) {
+    super("no answer");
+  }
+}
+
+const rawBody = (bytes: Uint8Array<ArrayBuffer>) => bytes as unknown as string;
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function putChunk(client: ApiClient, fileId: string, index: number, sealed: Uint8Array<ArrayBuffer>): Promise<void> {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      await withSession(async () => {
+        let answer;
+        try {
+          answer = await client.PUT("/v1/files/{fileId}/chunks/{index}", {
+            params: { path: { fileId, index } },
+            body: rawBody(sealed),
+            bodySerializer: (body: string) => body,
+            headers: { "Content-Type": "application/octet-stream" },
+          });
+        } catch (error) {
+          throw new NoAnswer(error);
+        }
+        await expectData(Promise.resolve(answer));
+      });
+      return;
+    } catch (error) {
+      const delay = RETRY_DELAYS_MS[attempt];
+      if (!(error instanceof NoAnswer)) throw error;
+      if (delay === undefined) throw error.cause;
+      await wait(delay);
+    }
+  }
+}
+
+/** Seals and uploads the file into the chat, as the persona when one is given. */
+export async function uploadFile(chatId: string, data: Blob, onProgress: Progress, persona?: string): Promise<UploadResult> {
+  const client = apiClient(persona);
+  const { chunks, cipherSize } = fileChunks(data.size);
+  const opened = await withSession(() =>
+    expectData(client.POST("/v1/files", { body: { chatId, size: cipherSize, chunkSize: CHUNK_BYTES } })),
+  );
+  const fileId = opened.fileId ?? "";
+  const key = crypto.getRandomValues(new Uint8Array(32));
+  const sealing = await importFileKey(key, "encrypt");
+  for (let index = 0; index < chunks; index += 1) {
+    const plain = new Uint8Array(await data.slice(CHUNK_PLAIN_BYTES * index, CHUNK_PLAIN_BYTES * (index + 1)).arrayBuffer());
+    const sealed = await sealChunk(sealing, { fileId, index, last: index === chunks - 1 }, plain);
+    await putChunk(client, fileId, index, sealed);
+    onProgress(index + 1, chunks);
+  }
+  await withSession(() => expectData(client.POST("/v1/files/{fileId}/complete", { params: { path: { fileId } } })));
+  return { fileId, key };
+}
+
+async function getChunk(client: ApiClient, fileId: string, index: number): Promise<Uint8Array<ArrayBuffer>> {
+  try {
+    const data = await withSession(() =>
+      expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "arrayBuffer" })),
+    );
+    return new Uint8Array(data as ArrayBuffer);
+  } catch (error) {
+    if (error instanceof ApiError && error.status === 404) throw new BadFile("This file was deleted.");
+    throw error;
+  }
+}
+
+/** Checks the first plain bytes against the attachment's kind and, for images, their pixel size. */
+function checkHead(head: Uint8Array, attachment: Attachment): void {
+  if (sniffKind(head) !== attachment.kind) throw new BadFile();
+  if (!isImageKind(attachment.kind)) return;
+  const size = imageSize(head, attachment.kind);
+  if (!size || !imageSizeAllowed(size)) throw new BadFile("This image is too large to show.");
+}
+
+/** Downloads and opens the attachment's file: a blob of its kind, or `BadFile`, or the API error. */
+export async function downloadFile(attachment: Attachment, onProgress: Progress): Promise<Blob> {
+  const client = apiClient(filePersonas.get(attachment.fileId));
+  const { chunks } = fileChunks(attachment.size);
+  let opening: CryptoKey;
+  try {
+    opening = await importFileKey(new Uint8Array(base64url.decode(attachment.key)), "decrypt");
+  } catch {
+    throw new BadFile();
+  }
+  const parts: ArrayBuffer[] = [];
+  for (let index = 0; index < chunks; index += 1) {
+    const sealed = await getChunk(client, attachment.fileId, index);
+    if (sealed.length !== chunkCipherLength(attachment.size, index)) throw new BadFile();
+    const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
+    parts.push(await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile())));
+    if (index === 0) checkHead(new Uint8Array(parts[0]!, 0, Math.min(SNIFF_BYTES, parts[0]!.byteLength)), attachment);
+    onProgress(index + 1, chunks);
+  }
+  const blob = new Blob(parts, { type: attachment.kind });
+  if (blob.size !== attachment.size) throw new BadFile();
+  return blob;
+}
