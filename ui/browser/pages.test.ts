@@ -263,6 +263,9 @@ describe("the kit gallery", () => {
     await openWithAppearance(page, gallery.origin, "/gallery/?menu", { lang, theme });
     await page.waitForSelector(".tw-menu[style*='visible']");
     await page.screenshot({ path: `${SHOTS}/gallery-menu-${lang}-${theme}.png` });
+    await openWithAppearance(page, gallery.origin, "/gallery/?account", { lang, theme });
+    await page.waitForSelector(".gallery-account .tw-appearance");
+    await page.screenshot({ path: `${SHOTS}/gallery-account-${lang}-${theme}.png`, fullPage: true });
   });
 
   it.each([
