@@ -1,5 +1,5 @@
 // Finding users by name, and their presence.
-import { translate } from "../i18n";
+import { textTable, translate } from "../i18n";
 import { mainIdentity } from "./identities";
 import { call } from "./requests";
 
@@ -41,19 +41,20 @@ export async function queryPresence(userIds: readonly string[]): Promise<Record<
   return isFields(statuses) ? (statuses as Record<string, string>) : {};
 }
 
-const PRESENCE_TEXTS: Record<PresenceStatus, string> = {
+/** The shown texts of the statuses that show one ("hidden" shows none). */
+const PRESENCE_TEXTS = textTable({
   online: "online",
   recently: "last seen recently",
   within_week: "last seen within a week",
   within_month: "last seen within a month",
   long_ago: "last seen a long time ago",
-  hidden: "",
-};
+});
+
+const hasPresenceText = (status: string): status is keyof typeof PRESENCE_TEXTS => Object.hasOwn(PRESENCE_TEXTS, status);
 
 /** The shown text of a presence status; "" for "hidden" and unknown statuses. */
 export function presenceLabel(status: string): string {
-  const text = (PRESENCE_TEXTS as Record<string, string | undefined>)[status];
-  return text ? translate(text) : "";
+  return hasPresenceText(status) ? translate(PRESENCE_TEXTS[status]) : "";
 }
 
 export const presenceLabels = (): Record<PresenceStatus, string> => ({
