@@ -3,6 +3,7 @@
 import { AppearancePane } from "../src/appearance/AppearancePane";
 import { LoginApprovalCard } from "../src/account-security/LoginApprovalCard";
 import { ReauthForm } from "../src/account-security/ReauthForm";
+import { translate } from "../src/i18n";
 import { PasswordField } from "../src/kit";
 
 const ignore = () => undefined;
@@ -11,10 +12,10 @@ export function AccountShot() {
   return (
     <main className="gallery gallery-account">
       <LoginApprovalCard ask={{ id: "gallery", device: "Firefox on Linux", platform: "web" }} onClose={ignore} />
-      <ReauthForm action="Change password" hasPassword onSubmit={ignore} onCancel={ignore}>
-        <PasswordField label="New password" autoComplete="new-password" />
+      <ReauthForm action={translate("Change password")} hasPassword onSubmit={ignore} onCancel={ignore}>
+        <PasswordField label={translate("New password")} autoComplete="new-password" />
       </ReauthForm>
-      <ReauthForm action="Delete my account" danger hasPassword={false} onSubmit={ignore} onCancel={ignore} />
+      <ReauthForm action={translate("Delete my account")} danger hasPassword={false} onSubmit={ignore} onCancel={ignore} />
       <AppearancePane />
     </main>
   );

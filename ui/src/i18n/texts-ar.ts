@@ -390,4 +390,7 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   Larger: "أكبر",
   "Reduce animations": "تقليل الحركات",
   Language: "اللغة",
+  "Change password": "تغيير كلمة المرور",
+  "New password": "كلمة المرور الجديدة",
+  "Delete my account": "حذف حسابي",
 };
