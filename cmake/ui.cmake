@@ -66,36 +66,33 @@ add_custom_command(
 add_custom_target(ui ALL DEPENDS "${ui_stamp}")
 
 if(BUILD_TESTING)
-    # The kit's gallery page, for the screenshot step only (never part of the program).
-    set(VELMOR_UI_GALLERY "${CMAKE_BINARY_DIR}/ui-gallery")
-    set(gallery_stamp "${CMAKE_BINARY_DIR}/ui-gallery.stamp")
-    file(GLOB gallery_sources CONFIGURE_DEPENDS "${ui_dir}/gallery/*")
-    add_custom_command(
-        OUTPUT "${gallery_stamp}"
-        COMMAND ${CMAKE_COMMAND} -E env ${ui_env} "VELMOR_UI_GALLERY_OUT_DIR=${VELMOR_UI_GALLERY}"
-                "${VELMOR_NPM}" run --silent build:gallery
-        COMMAND ${CMAKE_COMMAND} -E touch "${gallery_stamp}"
-        WORKING_DIRECTORY "${ui_dir}"
-        DEPENDS "${ui_stamp}" ${ui_depends} ${gallery_sources} "${ui_dir}/vite.gallery.config.ts"
-        COMMENT "Building the kit gallery into ${VELMOR_UI_GALLERY}"
-        VERBATIM USES_TERMINAL)
-    add_custom_target(ui_gallery ALL DEPENDS "${gallery_stamp}")
+    # A set of pages beside the program's (never part of it): built by `npm run <script>` into
+    # <output>, with <out_variable> naming that directory for Vite, after the program's pages.
+    function(velmor_add_test_pages target script output out_variable comment)
+        set(stamp "${output}.stamp")
+        add_custom_command(
+            OUTPUT "${stamp}"
+            COMMAND ${CMAKE_COMMAND} -E env ${ui_env} "${out_variable}=${output}"
+                    "${VELMOR_NPM}" run --silent ${script}
+            COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+            WORKING_DIRECTORY "${ui_dir}"
+            DEPENDS "${ui_stamp}" ${ui_depends} ${ARGN}
+            COMMENT "${comment} into ${output}"
+            VERBATIM USES_TERMINAL)
+        add_custom_target(${target} ALL DEPENDS "${stamp}")
+    endfunction()
 
-    # The test-only pages (ui/harness/<name>/), for the browser tests and benchmarks (never part of
-    # the program).
+    # The kit's gallery page, for the screenshot step only.
+    set(VELMOR_UI_GALLERY "${CMAKE_BINARY_DIR}/ui-gallery")
+    file(GLOB gallery_sources CONFIGURE_DEPENDS "${ui_dir}/gallery/*")
+    velmor_add_test_pages(ui_gallery build:gallery "${VELMOR_UI_GALLERY}" VELMOR_UI_GALLERY_OUT_DIR
+        "Building the kit gallery" ${gallery_sources} "${ui_dir}/vite.gallery.config.ts")
+
+    # The test-only pages (ui/harness/<name>/), for the browser tests and benchmarks.
     set(VELMOR_UI_HARNESS "${CMAKE_BINARY_DIR}/ui-harness")
-    set(harness_stamp "${CMAKE_BINARY_DIR}/ui-harness.stamp")
     file(GLOB_RECURSE harness_sources CONFIGURE_DEPENDS "${ui_dir}/harness/*")
-    add_custom_command(
-        OUTPUT "${harness_stamp}"
-        COMMAND ${CMAKE_COMMAND} -E env ${ui_env} "VELMOR_UI_HARNESS_OUT_DIR=${VELMOR_UI_HARNESS}"
-                "${VELMOR_NPM}" run --silent build:harness
-        COMMAND ${CMAKE_COMMAND} -E touch "${harness_stamp}"
-        WORKING_DIRECTORY "${ui_dir}"
-        DEPENDS "${ui_stamp}" ${ui_depends} ${harness_sources} "${ui_dir}/vite.harness.config.ts"
-        COMMENT "Building the test-only pages into ${VELMOR_UI_HARNESS}"
-        VERBATIM USES_TERMINAL)
-    add_custom_target(ui_harness ALL DEPENDS "${harness_stamp}")
+    velmor_add_test_pages(ui_harness build:harness "${VELMOR_UI_HARNESS}" VELMOR_UI_HARNESS_OUT_DIR
+        "Building the test-only pages" ${harness_sources} "${ui_dir}/vite.harness.config.ts")
 
     add_test(NAME ui_unit COMMAND "${VELMOR_NPM}" run --silent test WORKING_DIRECTORY "${ui_dir}")
     if(TARGET core_wasm)
