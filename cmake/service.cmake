@@ -13,34 +13,29 @@ endif()
 # this lock and never run at the same time. Browser tests start their own service on a free port.
 set(service_port_lock "velmor-api-port")
 
-if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_DEV_SERVER_CERT)
-    # The start page's account check in Chromium: the fake shell's HTTP bridge carries the page's
-    # API calls to the service over TLS.
-    add_test(NAME web_session_browser
-        COMMAND "${VELMOR_NPM}" exec --no -- vitest run --config session-browser/vitest.config.ts
+# A Chromium test of ui/<folder>/ against its own service over TLS: the fake shell's HTTP bridge
+# carries the pages' API calls there. Extra arguments are further environment entries.
+function(velmor_add_web_test name folder timeout)
+    add_test(NAME ${name}
+        COMMAND "${VELMOR_NPM}" exec --no -- vitest run --config ${folder}/vitest.config.ts
         WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/ui")
-    set_tests_properties(web_session_browser PROPERTIES
-        ENVIRONMENT "VELMOR_UI_DIST=${VELMOR_UI_DIST};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT};VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots"
-        TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT};${ARGN}"
+        TIMEOUT ${timeout})
+endfunction()
+
+if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_DEV_SERVER_CERT)
+    # The start page's account check and the sign-in journeys.
+    velmor_add_web_test(web_session_browser session-browser 600
+        "VELMOR_UI_DIST=${VELMOR_UI_DIST}" "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
 endif()
 
 if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CERT)
-    # The messaging engine on the test-only engine page: several clients, each a Chromium of its own,
-    # against the service over TLS.
-    add_test(NAME web_engine_browser
-        COMMAND "${VELMOR_NPM}" exec --no -- vitest run --config engine-browser/vitest.config.ts
-        WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/ui")
-    set_tests_properties(web_engine_browser PROPERTIES
-        ENVIRONMENT "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT}"
-        TIMEOUT 900)
+    # The messaging engine on the test-only engine page: several clients, each a Chromium of its own.
+    velmor_add_web_test(web_engine_browser engine-browser 900 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}")
     # The realtime client on the test-only realtime page: its socket, the back-off on the page clock
     # and the typing indicators between two pages over the service's socket.
-    add_test(NAME web_realtime_browser
-        COMMAND "${VELMOR_NPM}" exec --no -- vitest run --config realtime-browser/vitest.config.ts
-        WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/ui")
-    set_tests_properties(web_realtime_browser PROPERTIES
-        ENVIRONMENT "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS};VELMOR_API_BASE=${VELMOR_API_BASE};VELMOR_DEV_SERVER_CERT=${VELMOR_DEV_SERVER_CERT};VELMOR_DEV_SERVER_KEY=${VELMOR_DEV_SERVER_KEY};NODE_EXTRA_CA_CERTS=${VELMOR_DEV_CA_CERT}"
-        TIMEOUT 600)
+    velmor_add_web_test(web_realtime_browser realtime-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}")
 endif()
 
 if(BUILD_TESTING AND DEFINED VELMOR_PROGRAM AND DEFINED VELMOR_DEV_SERVER_CERT)
