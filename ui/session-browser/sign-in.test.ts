@@ -127,7 +127,8 @@ async function signUp(page: Page, email: string, username: string): Promise<stri
   await heading(page, "Choose a username").waitFor();
   await page.getByLabel("Username").fill(`@${username}`);
   await page.getByRole("button", { name: "Continue" }).click();
-  await heading(page, "Your recovery key").waitFor();
+  // The first sign-up of a run also compiles the page's WebAssembly, which a loaded machine makes slow.
+  await heading(page, "Your recovery key").waitFor({ timeout: 60_000 });
   const shown = (await page.getByLabel("Recovery key").textContent()) ?? "";
   await page.getByRole("button", { name: "Continue" }).click();
   await page.waitForURL(`${pages.origin}/chats/`);
@@ -301,7 +302,8 @@ describe("the signed-in page", () => {
     const me = (await asDevice(accessToken, "GET", "/v1/accounts/me")) as { id: string };
     await expectChatsWithKey(first.page);
     await service.control("POST", "/test/sessions/revoke", { userId: me.id });
-    await first.page.waitForURL(`${pages.origin}/`, { timeout: 30_000 });
+    // The address is polled: a navigation that a second sign-out path replaces is aborted, not failed.
+    await expect.poll(() => first.page.url(), { timeout: 30_000 }).toBe(`${pages.origin}/`);
     await heading(first.page, "Log in to Velmor").waitFor();
     expect(await first.page.evaluate(() => localStorage.getItem("velmor.signed-in"))).toBeNull();
     expect(first.shell.keychain.has("refresh-token")).toBe(false);

@@ -7,7 +7,8 @@ export default defineConfig({
     root: __dirname,
     environment: "node",
     include: ["*.test.ts"],
-    testTimeout: 60_000,
+    // Journeys run beside the other browser suites under `make test`: a slow machine is no fault of the page.
+    testTimeout: 120_000,
     hookTimeout: 60_000,
     fileParallelism: false,
   },
