@@ -1693,10 +1693,28 @@ export interface paths {
             cookie?: never;
         };
         get?: never;
-        put?: never;
+        /** Blocks the user for the caller identity (again is fine): the blocked user's messages in chats with the caller and reads of the caller's profile are refused with 403 "blocked". */
+        put: operations["blockUser"];
         post?: never;
         /** Unblocks the user (404 when the user is not blocked). */
         delete: operations["unblockUser"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/reports": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Reports a user, or a custom emoji pack of theirs (with `packId`); `block` true also blocks the user. */
+        post: operations["reportUser"];
+        delete?: never;
         options?: never;
         head?: never;
         patch?: never;
@@ -2460,6 +2478,19 @@ export interface components {
         Relationship: "connected" | "request_sent" | "request_received" | "none" | "self";
         UserRecord: components["schemas"]["UserSummary"] & {
             relationship: components["schemas"]["Relationship"];
+            /** @description The year and month the account joined ("YYYY-MM"); null for an anonymous profile. */
+            memberSince: string | null;
+            /** @description Whether the account changed its user name within the last 30 days. */
+            usernameChangedRecently: boolean;
+        };
+        /** @enum {string} */
+        ReportReason: "spam" | "abuse" | "impersonation" | "illegal" | "other";
+        ReportRequest: {
+            userId: string;
+            reason: components["schemas"]["ReportReason"];
+            block?: boolean;
+            message?: string;
+            packId?: string;
         };
         /** @enum {string} */
         PresenceStatus: "online" | "recently" | "within_week" | "within_month" | "long_ago" | "hidden";
@@ -5088,6 +5119,27 @@ export interface operations {
             default: components["responses"]["Error"];
         };
     };
+    blockUser: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                userId: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Blocked. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
     unblockUser: {
         parameters: {
             query?: never;
@@ -5100,6 +5152,29 @@ export interface operations {
         requestBody?: never;
         responses: {
             /** @description Unblocked. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    reportUser: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ReportRequest"];
+            };
+        };
+        responses: {
+            /** @description Recorded. */
             204: {
                 headers: {
                     [name: string]: unknown;

@@ -14,6 +14,15 @@ export class BlockList {
     this.byBlocker.set(blockerId, blocked);
   }
 
+  isBlocked(blockerId: string, blockedId: string): boolean {
+    return this.byBlocker.get(blockerId)?.has(blockedId) ?? false;
+  }
+
+  /** Every block as {blockerId, blockedId}, blockers in the order they first blocked. */
+  all(): { blockerId: string; blockedId: string }[] {
+    return [...this.byBlocker].flatMap(([blockerId, blocked]) => [...blocked].map((blockedId) => ({ blockerId, blockedId })));
+  }
+
   blockedBy(blockerId: string): string[] {
     return [...(this.byBlocker.get(blockerId) ?? [])];
   }

@@ -14,6 +14,8 @@ import { addEmailChangeRoutes } from "./resources/email-change.ts";
 import { addTotpRoutes } from "./resources/totp.ts";
 import { addAccountDeletionRoutes } from "./resources/account-deletion.ts";
 import { addBlockRoutes } from "./resources/blocks.ts";
+import { addReportRoutes } from "./resources/reports.ts";
+import { addTrustControls } from "./testing/trust-controls.ts";
 import { addAccountControls } from "./testing/account-controls.ts";
 import { addAuthRoutes } from "./resources/auth.ts";
 import { addDeviceRoutes } from "./resources/devices.ts";
@@ -105,6 +107,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addUserRoutes(api, store);
   addContactRoutes(api, store);
   addBlockRoutes(api, store);
+  addReportRoutes(api, store);
   addOfficialRoutes(api, store);
   addProfileRoutes(api, store);
   addPresenceRoutes(api, store, clock);
@@ -128,6 +131,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   if (options.testControls) addUpdateControls(controls, releases);
   if (options.testControls) addBusinessControls(controls, store);
   if (options.testControls) addFileControls(controls, store);
+  if (options.testControls) addTrustControls(controls, store);
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
     const url = new URL(incoming.url ?? "/", "http://service.invalid");

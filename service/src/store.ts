@@ -22,6 +22,7 @@ import { ProfileStore } from "./profile-store.ts";
 import { SessionEvents } from "./session-events.ts";
 import { AccountFlows } from "./account-flows.ts";
 import { BlockList } from "./block-list.ts";
+import { ReportLog } from "./report-log.ts";
 import { FileStore } from "./file-store.ts";
 import { GifLibrary } from "./gif-library.ts";
 
@@ -124,6 +125,9 @@ export class Store {
   readonly events = new SessionEvents();
   readonly accountFlows = new AccountFlows();
   readonly blocks = new BlockList();
+  readonly reports = new ReportLog();
+  /** Each account's month of joining, "YYYY-MM". */
+  readonly joinMonths = new Map<string, string>();
 
   constructor(private readonly clock: Clock) {}
 
@@ -143,6 +147,8 @@ export class Store {
     this.events.clear();
     this.accountFlows.clear();
     this.blocks.clear();
+    this.reports.clear();
+    this.joinMonths.clear();
     this.chats.clear();
     this.inbox.clear();
     this.messages.clear();
@@ -162,6 +168,7 @@ export class Store {
     this.accounts.set(account.id, account);
     this.privacy.set(account.id, { ...DEFAULT_PRIVACY });
     this.badges.set(account.id, {});
+    this.joinMonths.set(account.id, new Date(this.clock.now()).toISOString().slice(0, 7));
     return account;
   }
 

@@ -1,6 +1,10 @@
 // Users and personas as others see them.
 import { badgeRecord } from "./resources/premium.ts";
+import { ServiceError } from "./http.ts";
 import type { Account, BadgeRecord, Store } from "./store.ts";
+
+/** What a user who blocked the caller refuses: their messages' chats and their profile. */
+export const blockedByUser = () => new ServiceError(403, "blocked", "This person has blocked you.");
 
 export interface UserSummary {
   id: string;
@@ -30,4 +34,11 @@ export function accountByUsername(store: Store, username: string): Account | und
 export function accountIdOf(store: Store, userId: string): string | undefined {
   if (store.accounts.has(userId)) return userId;
   return store.personas.get(userId)?.accountId;
+}
+
+/** When the account joined and whether its user name changed in the last 30 days; nothing of it for a persona. */
+export function accountFacts(store: Store, userId: string): { memberSince: string | null; usernameChangedRecently: boolean } {
+  if (!store.accounts.has(userId)) return { memberSince: null, usernameChangedRecently: false };
+  const renamed = store.events.recent(userId, store.now()).some((event) => event.kind === "username_changed");
+  return { memberSince: store.joinMonths.get(userId) ?? null, usernameChangedRecently: renamed };
 }

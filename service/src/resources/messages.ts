@@ -8,6 +8,7 @@ import type { Clock } from "../clock.ts";
 import { badRequest, noContent, objectBody, ok, ServiceError, type Router } from "../http.ts";
 import { groupIdOf, readMlsHeader } from "../mls-framing.ts";
 import type { Store } from "../store.ts";
+import { blockedByUser } from "../user-summaries.ts";
 
 const TOKEN_BYTES = 32;
 const MAX_FILES = 10;
@@ -43,6 +44,7 @@ export function addMessageRoutes(router: Router, store: Store, clock: Clock): vo
     const fileIds = body.fileIds === undefined ? [] : listField(body.fileIds, "fileIds", MAX_FILES, (id) => uuidField(id, "fileIds[]"));
     const quiet = optionalBoolean(body.quiet, "quiet") ?? false;
     const chat = chatOf(store, body.chatId, who.identity);
+    if (chat.members.some((member) => member !== who.identity && store.blocks.isBlocked(member, who.identity))) throw blockedByUser();
     const device = listedDevice(store, chat, who);
 
     const held = store.messages.get(chat.id, messageId);

@@ -2,10 +2,11 @@
 // sealed; who may open a part is decided by the keys the owner hands out.
 import { authenticate, type Caller } from "../auth.ts";
 import { bytesField } from "../body-fields.ts";
-import { notFound } from "../chat-access.ts";
+import { acting, notFound } from "../chat-access.ts";
 import { badRequest, noContent, objectBody, ok, ServiceError, type Request, type Router } from "../http.ts";
 import { MAX_PHOTO_BYTES, MAX_SEGMENT_BYTES, PROFILE_SEGMENTS, type ProfileSegment } from "../profile-store.ts";
 import type { Store } from "../store.ts";
+import { blockedByUser } from "../user-summaries.ts";
 
 /** Version byte, 16 salt bytes, 12 IV bytes and the 16-byte tag. */
 const MIN_SEALED_BYTES = 45;
@@ -34,9 +35,10 @@ function segmentOf(request: Request): ProfileSegment {
 
 export function addProfileRoutes(router: Router, store: Store): void {
   const accountOf = (request: Request) => {
-    authenticate(request, store);
+    const { identity } = acting(request, store);
     const userId = request.params.userId ?? "";
     if (!store.accounts.has(userId)) throw notFound();
+    if (store.blocks.isBlocked(userId, identity)) throw blockedByUser();
     return userId;
   };
 

@@ -2,7 +2,7 @@
 import { acting, notFound } from "../chat-access.ts";
 import { badRequest, objectBody, ok, type Router } from "../http.ts";
 import { DEFAULT_PRIVACY, type Store } from "../store.ts";
-import { accountByUsername, userSummary } from "../user-summaries.ts";
+import { accountByUsername, accountFacts, blockedByUser, userSummary } from "../user-summaries.ts";
 import { usernameField } from "./personas.ts";
 
 const SEARCH_RESULTS_MAX = 20;
@@ -36,7 +36,8 @@ export function addUserRoutes(router: Router, store: Store): void {
     const userId = request.params.userId ?? "";
     const summary = userSummary(store, userId);
     if (!summary) throw notFound();
+    if (store.blocks.isBlocked(userId, identity)) throw blockedByUser();
     const relationship = userId === identity ? "self" : store.contacts.relationship(identity, userId);
-    return ok({ ...summary, relationship });
+    return ok({ ...summary, relationship, ...accountFacts(store, userId) });
   });
 }
