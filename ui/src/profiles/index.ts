@@ -19,4 +19,4 @@ export {
   UNKNOWN_FORMAT,
   type SegmentName,
 } from "./segment-sealing";
-export { usePeerProfile, type PeerProfileView } from "./usePeerProfile";
+export { usePeerProfile, usePhotoUrl, type PeerProfileView } from "./usePeerProfile";

@@ -12,7 +12,7 @@ export interface PeerProfileView {
 const NONE: PeerProfileView = { name: "", bio: "" };
 
 /** An object URL of the photo that lives as long as it is shown. */
-function usePhotoUrl(photo: ProfilePhoto | undefined): string | undefined {
+export function usePhotoUrl(photo: ProfilePhoto | undefined): string | undefined {
   const [url, setUrl] = useState<string>();
   useEffect(() => {
     if (!photo) return setUrl(undefined);

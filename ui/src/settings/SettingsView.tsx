@@ -1,0 +1,44 @@
+import { BusinessEditor } from "../business/BusinessEditor";
+import { AppearancePane } from "../appearance/AppearancePane";
+import { getPrivacy, putPrivacy } from "../engine";
+import { NotificationsPane } from "../notifications/NotificationsPane";
+import { PasscodeSettings } from "../vault/PasscodeSettings";
+import type { SectionId } from "./sections";
+import { SettingsShell, type SettingsPanes } from "./SettingsShell";
+
+export interface SettingsViewProps {
+  userId: string;
+  /** The user name, without "@". */
+  username: string;
+  /** Whether this session has been confirmed from another device of the account. */
+  confirmed: boolean;
+  /** The section to open with; by default the profile, or the devices before the session is confirmed. */
+  initialSection?: SectionId;
+  /** Back to the chats. */
+  onBack(): void;
+  onSignOut(): void;
+  /** The account was deleted and this device cleared; the page goes to "/". */
+  onDeleted(): void;
+  onUsernameChanged(newName: string): void;
+}
+
+/** The settings screen with the panes of every section. */
+export function SettingsView({ userId, username, confirmed, initialSection, onBack, onSignOut }: SettingsViewProps) {
+  const panes: SettingsPanes = {
+    lock: () => <PasscodeSettings />,
+    notifications: () => <NotificationsPane getPrivacy={getPrivacy} putPrivacy={putPrivacy} />,
+    appearance: () => <AppearancePane />,
+    business: () => <BusinessEditor />,
+  };
+  return (
+    <SettingsShell
+      userId={userId}
+      username={username}
+      confirmed={confirmed}
+      initialSection={initialSection}
+      panes={panes}
+      onBack={onBack}
+      onSignOut={onSignOut}
+    />
+  );
+}
