@@ -2,6 +2,7 @@
 // ":ssg_…:" (glowing), legacy status icons "icon:<shape>:<colour>", 3D codes ":f3_<hex>:".
 import { animatedEmojiCodes } from "virtual:velmor-emoji-data";
 import { codePointsHex, THREE_D_HEX } from "./dataset";
+import { animatedCodeOf, LEGACY_COLOUR_NAMES, STATUS_BLOCKED_CODES, withoutVariationSelectors } from "./status-rule";
 import { PALETTE_BY_COLOUR, SHAPE_BY_NAME, type PaletteColour } from "./symbols";
 import { textTable } from "../i18n";
 
@@ -19,12 +20,7 @@ const MAX_CODE_POINT = 0x10ffff;
 
 /** The emoji's file code on the web host ("/status/<code>.webp"), or null when it has none. */
 export function animatedFileCode(emoji: string): string | null {
-  const code = codePointsHex(emoji);
-  if (animatedEmojiCodes.has(code)) return code;
-  const plain = withoutVariationSelectors(code);
-  if (animatedEmojiCodes.has(plain)) return plain;
-  const qualified = `${plain}_fe0f`;
-  return animatedEmojiCodes.has(qualified) ? qualified : null;
+  return animatedCodeOf(emoji, animatedEmojiCodes);
 }
 
 const isColour = (colour: string): colour is PaletteColour => PALETTE_BY_COLOUR.has(colour);
@@ -84,7 +80,7 @@ export const LEGACY_SHAPE_LABELS = textTable({
 export type LegacyShape = keyof typeof LEGACY_SHAPE_LABELS;
 
 export const LEGACY_STATUS_SHAPES = Object.keys(LEGACY_SHAPE_LABELS) as LegacyShape[];
-export const LEGACY_STATUS_COLOURS: readonly PaletteColour[] = ["gold", "mint", "sky", "violet", "coral", "amber", "rose", "teal"];
+export const LEGACY_STATUS_COLOURS: readonly PaletteColour[] = LEGACY_COLOUR_NAMES;
 
 /** "icon:<shape>:<colour>" with a shape and colour of the given lists (by default the legacy ones). */
 export function parseLegacyStatusIcon(
@@ -100,7 +96,7 @@ export function parseLegacyStatusIcon(
 
 /** Emoji an emoji status may not show: they look like the service's own marks. */
 export const STATUS_BLOCKED_EMOJI = ["✅", "☑️", "✔️", "🛡️", "🔰", "💠", "🛂"] as const;
-export const STATUS_BLOCKED_CODES: ReadonlySet<string> = new Set(["2705", "2611", "2714", "1f6e1", "1f530", "1f4a0", "1f6c2"]);
+export { STATUS_BLOCKED_CODES };
 
 /** Whether an emoji is one of the blocked ones, with or without its variation selector. */
 export function isStatusBlockedEmoji(emoji: string): boolean {
@@ -110,11 +106,4 @@ export function isStatusBlockedEmoji(emoji: string): boolean {
 /** Whether a catalogue record may not be offered as a status: a blocked emoji, or a `c` above 27 characters. */
 export function isStatusBlockedRecord(c: string): boolean {
   return c.length > 27 || STATUS_BLOCKED_CODES.has(withoutVariationSelectors(c));
-}
-
-function withoutVariationSelectors(code: string): string {
-  return code
-    .split("_")
-    .filter((part) => part !== "fe0f")
-    .join("_");
 }

@@ -22,3 +22,8 @@ export { addRecentEmoji, getRecentEmoji, MAX_RECENT_EMOJI, useRecentEmoji } from
 export { searchEmoji, type CustomGroup, type CustomItem, type PickerMode } from "./search";
 export { installEmojiViews } from "./text-renderer";
 export { symbolPalettes, symbolShapes, type PaletteColour, type SymbolPalette, type SymbolShape } from "./symbols";
+export { EmojiStatusButton, type EmojiStatusButtonProps } from "./EmojiStatusButton";
+export { EmojiStatusDialog, type EmojiStatusDialogProps } from "./EmojiStatusDialog";
+export { EmojiStatusEntry, type EmojiStatusEntryProps } from "./EmojiStatusEntry";
+export { isShownStatus } from "./status";
+export { statusAccepted, type StatusCatalogue } from "./status-rule";

@@ -18,9 +18,10 @@ describe("emoji views in message text", () => {
     expect(jumbo.querySelector("img")?.getAttribute("width")).toBe("44");
   });
 
-  it("keeps what the renderer drew before for custom emoji and statuses", () => {
+  it("draws a status only when the status rule accepts it", () => {
     installEmojiViews();
-    expect(emojiRenderer().drawsCustom).toBe(before.drawsCustom);
-    expect(emojiRenderer().status).toBe(before.status);
+    const drawn = (value: string) => render(<>{emojiRenderer().status(value, 18, true)}</>).container;
+    expect(drawn(":ssg_star_gold:").querySelector(".tw-emoji-status-glow svg.tw-symbol")).not.toBeNull();
+    for (const refused of ["✅", ":party:", "Official"]) expect(drawn(refused).innerHTML).toBe("");
   });
 });
