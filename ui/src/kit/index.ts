@@ -5,6 +5,7 @@ export { Chip } from "./Chip";
 export { CodeInput } from "./CodeInput";
 export { clampToWindow, ContextMenu, MENU_MARGIN, type ContextMenuItem, type ContextMenuProps } from "./ContextMenu";
 export { ConfirmDialog } from "./ConfirmDialog";
+export { Dialog, type DialogProps } from "./Dialog";
 export { cx } from "./cx";
 export { DateSeparator } from "./DateSeparator";
 export { DELIVERY_STATUS, type DeliveryStatus } from "./delivery-status";
