@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { textTable, translate } from "../i18n";
 import { MessageBox, Switch } from "../kit";
-import { useElementId } from "../kit/useElementId";
+import { SettingSelect } from "../settings/SettingSelect";
 import { ACCENTS, applyAppearance, LANGUAGES, readAppearance, TEXT_SIZES, THEMES, type AppearanceSettings } from "./appearance";
 import "./appearance.css";
 
@@ -10,32 +10,6 @@ const ACCENT_LABELS = textTable({ mint: "Mint", sky: "Sky", violet: "Violet", co
 const TEXT_LABELS = textTable({ small: "Small", default: "Default", large: "Large", larger: "Larger" });
 // Each language is named in itself.
 const LANGUAGE_NAMES = { en: "English", ar: "العربية" } as const;
-
-interface SelectProps<T extends string> {
-  label: string;
-  value: T;
-  options: readonly T[];
-  optionLabel: (value: T) => string;
-  onChange: (value: T) => void;
-}
-
-function SettingSelect<T extends string>({ label, value, options, optionLabel, onChange }: SelectProps<T>) {
-  const id = useElementId("tw-appearance-");
-  return (
-    <div className="tw-appearance-row">
-      <label htmlFor={id}>{label}</label>
-      <div className="tw-field tw-appearance-select">
-        <select id={id} value={value} onChange={(event) => onChange(event.target.value as T)}>
-          {options.map((option) => (
-            <option key={option} value={option}>
-              {optionLabel(option)}
-            </option>
-          ))}
-        </select>
-      </div>
-    </div>
-  );
-}
 
 /** The settings section "appearance": theme, accent, text size, motion and language of this device. */
 export function AppearancePane() {

@@ -10,6 +10,7 @@ export {
   type Profile,
   type ProfilePhoto,
 } from "./own-profile";
+export { deleteProfilePhoto, listOwnPhotos, removeCurrentPhoto, resealOwnProfile, setCurrentPhoto, type OwnPhoto } from "./own-photos";
 export { forgetPeerProfiles, peerProfile } from "./peer-profiles";
 export {
   deriveSegmentKey,

@@ -58,3 +58,7 @@ export async function postPhoto(blob: Uint8Array): Promise<string> {
 export async function deletePhoto(photoId: string): Promise<void> {
   await withSession(() => expectData(apiClient().DELETE("/v1/profiles/me/photos/{photoId}", { params: { path: { photoId } } })));
 }
+
+export async function putCurrentPhoto(photoId: string): Promise<void> {
+  await withSession(() => expectData(apiClient().PUT("/v1/profiles/me/photos/{photoId}/current", { params: { path: { photoId } } })));
+}

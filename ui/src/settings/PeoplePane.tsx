@@ -1,0 +1,73 @@
+import { useCallback, useEffect, useState } from "react";
+import { failureText } from "../account-security/failure-text";
+import { translate } from "../i18n";
+import { Button } from "../kit";
+import { listBlocked, listContacts, removeContact, unblockUser, type Person } from "../people/people";
+
+interface Lists {
+  contacts: Person[];
+  blocked: Person[];
+}
+
+/** The settings section "people": the connections and the blocked users, each with its undo. */
+export function PeoplePane() {
+  const [lists, setLists] = useState<Lists | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const read = useCallback(async () => {
+    const [contacts, blocked] = await Promise.all([listContacts(), listBlocked()]);
+    setLists({ contacts, blocked });
+  }, []);
+
+  useEffect(() => {
+    read().catch((failure: unknown) => setError(failureText(failure)));
+  }, [read]);
+
+  const act = async (action: () => Promise<void>) => {
+    setBusy(true);
+    setError(null);
+    try {
+      await action();
+      await read();
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const listOf = (heading: string, people: Person[] | undefined, empty: string, button: string, action: (id: string) => Promise<void>) => (
+    <section className="tw-settings-section" aria-label={heading}>
+      <h3 className="tw-settings-heading">{heading}</h3>
+      {people === undefined ? (
+        <p className="tw-settings-muted">{translate("Loading…")}</p>
+      ) : people.length === 0 ? (
+        <p className="tw-settings-muted">{empty}</p>
+      ) : (
+        <ul className="tw-settings-people">
+          {people.map((person) => (
+            <li key={person.id} className="tw-settings-row">
+              <span>@{person.username}</span>
+              <Button size="sm" disabled={busy} onClick={() => void act(() => action(person.id))}>
+                {button}
+              </Button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+
+  return (
+    <div className="tw-settings-pane-body">
+      {listOf(translate("Connections"), lists?.contacts, translate("None yet."), translate("Remove"), removeContact)}
+      {listOf(translate("Blocked"), lists?.blocked, translate("No one."), translate("Unblock"), unblockUser)}
+      {error && (
+        <p className="tw-settings-error" role="alert">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
