@@ -382,6 +382,137 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/v1/emoji/keyring": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The account's sealed emoji keyring; no blob when it has none. */
+        get: operations["getEmojiKeyring"];
+        /** Replaces the sealed keyring (at most 64 KiB); a confirmed session only. */
+        put: operations["putEmojiKeyring"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/emoji/official": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /** The service's own packs, in their order. */
+        get: operations["getOfficialEmojiPacks"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/emoji/packs": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Makes an own pack with its sealed manifest (at most 256 KiB, 200 packs an account); a confirmed session only. */
+        post: operations["createEmojiPack"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/emoji/packs/{id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        /** One pack; a blocked pack comes without manifest and items. */
+        get: operations["getEmojiPack"];
+        /** Replaces the owner's manifest when `version` is the stored one (else 409 "version_conflict"); a confirmed session only. */
+        put: operations["putEmojiPackManifest"];
+        post?: never;
+        /** Deletes the owner's pack with its items; a confirmed session only. */
+        delete: operations["deleteEmojiPack"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/emoji/packs/{id}/items": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /** Stores one sealed item (at most 12 + 65,536 + 16 bytes, 2000 a pack) in the owner's pack; a confirmed session only. */
+        post: operations["addEmojiItem"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/emoji/packs/{id}/items/{itemId}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+                itemId: string;
+            };
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        /** Deletes one item of the owner's pack; a confirmed session only. */
+        delete: operations["deleteEmojiItem"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/v1/emoji/items/{id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        /** An item's bytes (sealed, or a plain image for an official pack); 404 once gone or blocked. */
+        get: operations["getEmojiItem"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/v1/devices": {
         parameters: {
             query?: never;
@@ -2172,6 +2303,45 @@ export interface components {
             /** @enum {string} */
             notificationPreview?: "hidden" | "sender" | "full";
         };
+        EmojiKeyringBlob: {
+            /** @description base64url of a 12-byte IV and the AES-GCM ciphertext of the keyring. */
+            blob?: string;
+        };
+        EmojiPack: {
+            /** Format: uuid */
+            id: string;
+            official: boolean;
+            /** @description Its emoji show only in messages from the service's staff. */
+            reserved: boolean;
+            /** @description Blocked after a report. */
+            blocked: boolean;
+            version: number;
+            /** @description base64url; plain JSON for an official pack */
+            manifest?: string;
+            items: string[];
+        };
+        EmojiPackList: {
+            packs: components["schemas"]["EmojiPack"][];
+        };
+        EmojiPackCreate: {
+            /** Format: uuid */
+            id: string;
+            manifest: string;
+        };
+        EmojiManifestWrite: {
+            manifest: string;
+            /** @description The version the client read. */
+            version: number;
+        };
+        EmojiPackVersion: {
+            version: number;
+        };
+        EmojiItemUpload: {
+            /** Format: uuid */
+            id: string;
+            /** @description base64url of the sealed image. */
+            blob: string;
+        };
         BadgeSettings: {
             emojiStatus?: string;
             glow?: boolean;
@@ -3274,6 +3444,237 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getEmojiKeyring: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The keyring. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmojiKeyringBlob"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putEmojiKeyring: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmojiKeyringBlob"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getOfficialEmojiPacks: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The official packs. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmojiPackList"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    createEmojiPack: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmojiPackCreate"];
+            };
+        };
+        responses: {
+            /** @description The new pack. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmojiPack"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getEmojiPack: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The pack. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmojiPack"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    putEmojiPackManifest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmojiManifestWrite"];
+            };
+        };
+        responses: {
+            /** @description The new version. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmojiPackVersion"];
+                };
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    deleteEmojiPack: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Deleted. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    addEmojiItem: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmojiItemUpload"];
+            };
+        };
+        responses: {
+            /** @description Stored. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    deleteEmojiItem: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+                itemId: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Deleted. */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            default: components["responses"]["Error"];
+        };
+    };
+    getEmojiItem: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description The item. */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/octet-stream": string;
+                };
             };
             default: components["responses"]["Error"];
         };

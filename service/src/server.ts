@@ -24,6 +24,9 @@ import { addKeyHandoffRoutes } from "./resources/key-handoff.ts";
 import { addLoginRoutes } from "./resources/login.ts";
 import { addPasswordUnlockRoutes } from "./resources/password-unlock.ts";
 import { addPremiumRoutes } from "./resources/premium.ts";
+import { addEmojiRoutes } from "./resources/emoji.ts";
+import { loadStatusCatalogue } from "./status-catalogue.ts";
+import { addEmojiControls } from "./testing/emoji-controls.ts";
 import { addPrivacyRoutes } from "./resources/privacy.ts";
 import { addProofOfWorkRoutes } from "./resources/proof-of-work.ts";
 import { addQrLoginRoutes } from "./resources/qr-login.ts";
@@ -86,7 +89,8 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   addAuthRoutes(api, store);
   addAccountRoutes(api, store);
   addPrivacyRoutes(api, store);
-  addPremiumRoutes(api, store);
+  addPremiumRoutes(api, store, await loadStatusCatalogue());
+  addEmojiRoutes(api, store);
   addDeviceRoutes(api, store);
   addProofOfWorkRoutes(api, store);
   addEmailSignInRoutes(api, store);
@@ -132,6 +136,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   if (options.testControls) addBusinessControls(controls, store);
   if (options.testControls) addFileControls(controls, store);
   if (options.testControls) addTrustControls(controls, store);
+  if (options.testControls) addEmojiControls(controls, store);
 
   async function route(incoming: IncomingMessage, response: ServerResponse): Promise<Reply | undefined> {
     const url = new URL(incoming.url ?? "/", "http://service.invalid");

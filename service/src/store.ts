@@ -25,6 +25,7 @@ import { BlockList } from "./block-list.ts";
 import { ReportLog } from "./report-log.ts";
 import { FileStore } from "./file-store.ts";
 import { GifLibrary } from "./gif-library.ts";
+import { EmojiStore } from "./emoji-store.ts";
 
 export type Account = components["schemas"]["Account"];
 export type PrivacySettings = components["schemas"]["PrivacySettings"];
@@ -115,6 +116,7 @@ export class Store {
   readonly business = new BusinessStore();
   readonly files = new FileStore();
   readonly gifs = new GifLibrary();
+  readonly emoji = new EmojiStore();
 
   readonly security = new AccountSecurity();
   readonly pow = new ProofOfWork();
@@ -161,6 +163,7 @@ export class Store {
     this.business.clear();
     this.files.clear();
     this.gifs.clear();
+    this.emoji.clear();
   }
 
   createAccount(username: string): Account {

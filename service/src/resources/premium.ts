@@ -1,15 +1,17 @@
 // "/v1/premium": the account's limits and badge settings.
 import { authenticate } from "../auth.ts";
 import { badRequest, noContent, objectBody, ok, type Router } from "../http.ts";
+import { statusAccepted, type StatusCatalogue } from "../status-catalogue.ts";
 import { ACCOUNT_LIMITS, type BadgeRecord, type BadgeSettings, type Store, type TeamBadges } from "../store.ts";
 
 const MAX_OWN_LABEL = 20;
+export const PROFILE_COLOURS = ["mint", "sky", "violet", "coral", "amber", "rose", "teal"] as const;
 
-function parseBadgeSettings(body: Record<string, unknown>): BadgeSettings {
+function parseBadgeSettings(body: Record<string, unknown>, catalogue: StatusCatalogue): BadgeSettings {
   const settings: BadgeSettings = {};
   const text = (key: string) => {
     const value = body[key];
-    if (value === undefined || value === null) return undefined;
+    if (value === undefined || value === null || value === "") return undefined;
     if (typeof value !== "string") throw badRequest(`${key} must be a text.`);
     return value;
   };
@@ -25,6 +27,8 @@ function parseBadgeSettings(body: Record<string, unknown>): BadgeSettings {
   const glow = flag("glow");
   const starHidden = flag("starHidden");
   if (ownLabel !== undefined && [...ownLabel].length > MAX_OWN_LABEL) throw badRequest("The label is too long.");
+  if (emojiStatus !== undefined && !statusAccepted(emojiStatus, catalogue)) throw badRequest("This emoji can’t be a status.");
+  if (colour !== undefined && !(PROFILE_COLOURS as readonly string[]).includes(colour)) throw badRequest("That profile colour doesn’t exist.");
   if (emojiStatus !== undefined) settings.emojiStatus = emojiStatus;
   if (glow !== undefined) settings.glow = glow;
   if (starHidden !== undefined) settings.starHidden = starHidden;
@@ -46,7 +50,7 @@ export function badgeRecord(settings: BadgeSettings, team: TeamBadges = {}): Bad
   return record;
 }
 
-export function addPremiumRoutes(router: Router, store: Store): void {
+export function addPremiumRoutes(router: Router, store: Store, catalogue: StatusCatalogue): void {
   router.add("GET", "/v1/premium", (request) => {
     const { account } = authenticate(request, store);
     const mine = store.badges.get(account.id) ?? {};
@@ -55,7 +59,7 @@ export function addPremiumRoutes(router: Router, store: Store): void {
 
   router.add("PUT", "/v1/premium/me", (request) => {
     const { account } = authenticate(request, store);
-    store.badges.set(account.id, parseBadgeSettings(objectBody(request)));
+    store.badges.set(account.id, parseBadgeSettings(objectBody(request), catalogue));
     return noContent();
   });
 }
