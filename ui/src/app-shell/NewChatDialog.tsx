@@ -25,7 +25,8 @@ function PersonChoice({ user, name, onPick }: { user: FoundUser; name?: string; 
       userId={user.id}
       badges={user.badges}
       nameOf={(profileName) => name || profileName || `@${user.username}`}
-      preview={`@${user.username}`}
+      preview=""
+      previewOf={(profileName) => (name || profileName ? `@${user.username}` : "")}
       onClick={() => onPick(user.username)}
     />
   );

@@ -1,7 +1,6 @@
 // A list row for a person or a chat with one, named and pictured from the peer's profile once it is read.
-import { badgesOf } from "../badges";
+import { badgesOf, profileColourIndex } from "../badges";
 import { ChatRow, type ChatRowProps } from "../chat-row";
-import { profileColourIndex } from "../badges";
 import { usePeerProfile } from "../profiles/usePeerProfile";
 
 export interface PeerRowProps extends Omit<ChatRowProps, "name" | "photo" | "onMenu"> {

@@ -1,0 +1,82 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { ApiError } from "../api/api-error";
+import type { Chat } from "../engine/chat";
+import type { MessageEntry } from "../message";
+import { ForwardDialog } from "./ForwardDialog";
+import { testChat, testEntry } from "./testing";
+
+vi.mock("../profiles/peer-profiles", async (original) => ({
+  ...(await original<object>()),
+  peerProfile: async () => ({ first: "", last: "", name: "", bio: "" }),
+}));
+
+const chats = [testChat("s", { kind: "self", peer: null }), testChat("a", { peer: { id: "u1", username: "maya", badges: {} } }), testChat("b")];
+
+function open(entry: MessageEntry, authorName: string | null = "Sam Reed") {
+  let settle!: { done: () => void; fail: (error: unknown) => void };
+  const forward = vi.fn((_entry: MessageEntry, _chat: Chat, _name: string | null) => new Promise<unknown>((done, fail) => (settle = { done: () => done(undefined), fail })));
+  const onForwarded = vi.fn();
+  const onClose = vi.fn();
+  render(<ForwardDialog entry={entry} authorName={authorName} chats={chats} forward={forward} onForwarded={onForwarded} onClose={onClose} />);
+  return { forward, onForwarded, onClose, settle: () => settle };
+}
+const rowNamed = (name: string) => screen.getByText(name).closest("button")!;
+
+describe("ForwardDialog", () => {
+  it("lists every chat in server order", () => {
+    open(testEntry("a", "m1", 1));
+    const rows = screen.getAllByRole("listitem").map((row) => row.querySelector(".tw-chat-row-name")!.textContent);
+    expect(rows).toEqual(["Saved Messages", "@maya", "@user_b"]);
+  });
+
+  it.each([
+    ["a forward: its own sender name", testEntry("a", "m1", 1, { fwd: true, fwdName: "Lena" }), "Sam Reed", "Lena"],
+    ["a forward without a name", testEntry("a", "m1", 1, { fwd: true }), "Sam Reed", null],
+    ["an entry whose author allows it", testEntry("a", "m1", 1, { fa: true }), "Sam Reed", "Sam Reed"],
+    ["someone else's entry", testEntry("a", "m1", 1), "Sam Reed", null],
+  ])("%s", async (_case, entry, author, sender) => {
+    const { forward } = open(entry, author);
+    const box = screen.queryByRole("checkbox") as HTMLInputElement | null;
+    expect(box === null).toBe(sender === null);
+    if (sender !== null) {
+      expect(box!.checked).toBe(true);
+      expect(screen.getByText(`Show sender (${sender})`)).toBeTruthy();
+    }
+    fireEvent.click(rowNamed("@maya"));
+    expect(forward).toHaveBeenCalledWith(entry, chats[1], sender);
+  });
+
+  it("an unticked box forwards without the name; success hands the chat on", async () => {
+    const { forward, settle, onForwarded } = open(testEntry("a", "m1", 1, { fa: true }));
+    fireEvent.click(screen.getByRole("checkbox"));
+    fireEvent.click(rowNamed("@user_b"));
+    expect(forward.mock.calls[0]![2]).toBeNull();
+    await act(async () => settle().done());
+    expect(onForwarded).toHaveBeenCalledWith(chats[2]);
+  });
+
+  it.each([
+    [new ApiError({ status: 403, code: "forbidden", message: "Forwarding is off for this message." }), "Forwarding is off for this message."],
+    ["no message", "Could not forward."],
+  ])("a failure shows %#, and another chat can be picked", async (error, text) => {
+    const { forward, settle, onForwarded } = open(testEntry("a", "m1", 1));
+    fireEvent.click(rowNamed("@maya"));
+    fireEvent.click(rowNamed("@user_b"));
+    expect(forward).toHaveBeenCalledTimes(1);
+    await act(async () => settle().fail(error));
+    expect(screen.getByRole("alert").textContent).toBe(text);
+    fireEvent.click(rowNamed("@user_b"));
+    expect(forward).toHaveBeenCalledTimes(2);
+    expect(onForwarded).not.toHaveBeenCalled();
+  });
+
+  it("Cancel, Escape and a click outside close it", () => {
+    const { onClose } = open(testEntry("a", "m1", 1));
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    fireEvent.keyDown(document, { key: "Escape" });
+    fireEvent.mouseDown(document.querySelector(".tw-dialog-scrim")!);
+    fireEvent.mouseDown(screen.getByRole("dialog"));
+    expect(onClose).toHaveBeenCalledTimes(3);
+  });
+});
