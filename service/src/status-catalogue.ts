@@ -1,5 +1,7 @@
 // The emoji status rule's data, built once per process from the same sources and rules as the web
 // client's emoji data (ui/build-tools/emoji-data.ts) and its symbol list (ui/src/emoji/symbols.ts).
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { statusAccepted, type StatusCatalogue } from "../../ui/src/emoji/status-rule.ts";
 
 interface EmojiDataTools {
@@ -11,8 +13,10 @@ interface SymbolTables {
   symbolPalettes: readonly { colour: string }[];
 }
 
-// Loaded by path at run time: the web client's modules are type-checked by its own build.
-const modulePath = (path: string) => new URL(`../../ui/${path}`, import.meta.url).href;
+// Loaded by absolute path at run time (under tsx and, in the web client's unit tests, under Vite):
+// the web client's modules are type-checked by its own build.
+const uiDir = join(dirname(fileURLToPath(import.meta.url)), "../../ui");
+const modulePath = (path: string) => join(uiDir, path);
 
 let loading: Promise<StatusCatalogue> | undefined;
 
