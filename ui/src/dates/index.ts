@@ -1,1 +1,1 @@
-export { formatDayLabel, formatListTime, formatMessageTime, sameDay } from "./time-labels";
+export { formatDate, formatDateTime, formatDayLabel, formatListTime, formatMessageTime, sameDay } from "./time-labels";

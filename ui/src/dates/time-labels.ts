@@ -48,3 +48,13 @@ export function formatDayLabel(ms: number, now: number): string {
   const otherYear = new Date(ms).getFullYear() !== new Date(now).getFullYear();
   return format(ms, { day: "numeric", month: "long", ...(otherYear ? { year: "numeric" } : {}) });
 }
+
+/** The date alone, with its month named in short. */
+export function formatDate(ms: number): string {
+  return format(ms, { dateStyle: "medium" });
+}
+
+/** The date (month named in short) and the time of day. */
+export function formatDateTime(ms: number): string {
+  return format(ms, { dateStyle: "medium", timeStyle: "short" });
+}

@@ -134,7 +134,7 @@ export function SettingsShell({ userId, username, confirmed, initialSection, pan
                 <BadgeRow badges={badges} size={15} status={1.3} />
               </span>
               {name && <span className="tw-settings-me-username">@{username}</span>}
-              <span className="tw-settings-me-chip">
+              <span className="tw-settings-chip tw-settings-me-chip">
                 <Icon name="lock" size={13} />
                 {translate("Encrypted")}
               </span>

@@ -1,0 +1,154 @@
+// The account section against the local service: every request real, the vault's contents given.
+import { createHmac } from "node:crypto";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { startLocalService, type LocalService } from "../../test/local-service";
+import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
+import { emptyContents, vault } from "../vault";
+import { AccountPane } from "./AccountPane";
+
+const HISTORY_KEY = new Uint8Array(32).fill(7);
+const EMAIL = "alice@example.test";
+
+/** The current code of a base32 authenticator key (RFC 6238: 30 s, 6 digits, HMAC-SHA-1). */
+function totpCode(secret: string, now = Date.now()): string {
+  const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  let bits = "";
+  for (const char of secret.replace(/[\s=]/g, "").toUpperCase()) bits += alphabet.indexOf(char).toString(2).padStart(5, "0");
+  const key = Buffer.from(bits.match(/.{8}/g)!.map((byte) => parseInt(byte, 2)));
+  const counter = Buffer.alloc(8);
+  counter.writeBigUInt64BE(BigInt(Math.floor(now / 30_000)));
+  const mac = createHmac("sha1", key).update(counter).digest();
+  const offset = mac[mac.length - 1]! & 0xf;
+  return String((mac.readUInt32BE(offset) & 0x7fffffff) % 1_000_000).padStart(6, "0");
+}
+
+describe("AccountPane", () => {
+  let service: LocalService;
+  let shell: FakeShell;
+
+  beforeAll(async () => {
+    service = await startLocalService();
+    shell = await installFakeShell();
+  });
+  afterAll(() => service.close());
+
+  beforeEach(async () => {
+    await service.call("POST", "/test/reset");
+    service.route(shell);
+    vi.spyOn(vault, "read").mockImplementation(async () => ({ ...emptyContents(), historyKey: HISTORY_KEY }));
+    vi.spyOn(vault, "wipe").mockResolvedValue(undefined);
+  });
+
+  /** Alice, with an e-mail address and no password, signed in on the page. */
+  async function signInAlice() {
+    const { user, session } = await service.call<{ user: { id: string }; session: { accessToken: string; refreshToken: string } }>(
+      "POST",
+      "/test/accounts",
+      { username: "alice", email: EMAIL },
+    );
+    shell.keychain = session.refreshToken;
+    const { storeSession } = await import("../bridge/shell-bridge");
+    await storeSession({ accessToken: session.accessToken });
+    return user.id;
+  }
+  const lastMailCode = async (to: string) => (await service.call<{ code: string }[]>("GET", `/test/mail?to=${encodeURIComponent(to)}`)).at(-1)!.code;
+  const region = (name: string) => within(screen.getByRole("region", { name }));
+  const type = (label: string, value: string, scope = screen) => fireEvent.change(scope.getByLabelText(label), { target: { value } });
+  const press = (name: string, scope: Pick<typeof screen, "getByRole"> = screen) => act(async () => fireEvent.click(scope.getByRole("button", { name })));
+
+  /** Passes the e-mail re-authentication inside the section. */
+  async function reauthByEmail(section: string, finalButton: string) {
+    type("Your account’s email", EMAIL, region(section));
+    await press("Send code", region(section));
+    await waitFor(() => region(section).getByLabelText("Code from the email"));
+    type("Code from the email", await lastMailCode(EMAIL), region(section));
+    await press(finalButton, region(section));
+  }
+
+  it("renames with the leading @ dropped, and keeps a refused name in its form with the service's text", async () => {
+    await service.account("taken_name");
+    await signInAlice();
+    const onRenamed = vi.fn();
+    render(<AccountPane onDeleted={() => undefined} onRenamed={onRenamed} />);
+    await press("Change", await waitFor(() => region("Username")));
+    type("New username", "taken_name", region("Username"));
+    await press("Save", region("Username"));
+    await waitFor(() => expect(region("Username").getByRole("alert").textContent).not.toBe(""));
+    expect(region("Username").getByLabelText<HTMLInputElement>("New username").value).toBe("taken_name");
+
+    type("New username", "@maya_l", region("Username"));
+    await press("Save", region("Username"));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Username changed."));
+    expect(onRenamed).toHaveBeenCalledWith("maya_l");
+    expect(service.sent.filter((request) => request.path === "/v1/accounts/me/username").at(-1)?.body).toEqual({ username: "maya_l" });
+    await waitFor(() => expect(region("Username").getByText("@maya_l")).toBeTruthy());
+    expect(region("Username").queryByLabelText("New username")).toBeNull();
+  });
+
+  it("sets a first password after an e-mail re-authentication, testing the two entries only then", async () => {
+    await signInAlice();
+    render(<AccountPane onDeleted={() => undefined} onRenamed={() => undefined} />);
+    const section = await waitFor(() => region("Password"));
+    expect(section.getByText("A password opens your messages on any new device.")).toBeTruthy();
+    await press("Set a password", section);
+    type("New password", "correct horse battery", region("Password"));
+    type("New password again", "correct horse batterY", region("Password"));
+    await reauthByEmail("Password", "Set password");
+    await waitFor(() => expect(region("Password").getByRole("alert").textContent).toBe("The new passwords don’t match."));
+    expect(service.sent.some((request) => request.path === "/v1/accounts/me/password/start")).toBe(false);
+
+    // The mailed code was spent on that try: a new one is asked for.
+    await press("Cancel", region("Password"));
+    await press("Set a password", region("Password"));
+    type("New password", "correct horse battery", region("Password"));
+    type("New password again", "correct horse battery", region("Password"));
+    await reauthByEmail("Password", "Set password");
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Password set."), { timeout: 15_000 });
+    await waitFor(() => expect(region("Password").getByText(/Password · on/)).toBeTruthy());
+  });
+
+  it("turns the authenticator on with the shown key, lists the backup codes, and turns it off", async () => {
+    await signInAlice();
+    render(<AccountPane onDeleted={() => undefined} onRenamed={() => undefined} />);
+    await press("Turn on", await waitFor(() => region("Authenticator")));
+    const key = await waitFor(() => region("Authenticator").getByLabelText("Authenticator key"));
+    expect(key.textContent).toMatch(/^([A-Z2-7]{4} )*[A-Z2-7]{1,4}$/);
+    expect(region("Authenticator").getByRole("img", { name: "Authenticator QR code" })).toBeTruthy();
+    const secret = key.textContent!.replace(/ /g, "");
+    type("Code from the app", totpCode(secret), region("Authenticator"));
+    await press("Turn on", region("Authenticator"));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Authenticator on. Keep these backup codes somewhere safe."));
+    const codes = region("Authenticator").getByRole("list", { name: "Backup codes" });
+    expect(within(codes).getAllByRole("listitem")).toHaveLength(10);
+    await waitFor(() => expect(region("Authenticator").getByText(/on, 10 backup codes left/)).toBeTruthy());
+
+    await press("Turn off", region("Authenticator"));
+    type("Code from the app", "000000", region("Authenticator"));
+    await press("Turn off", region("Authenticator"));
+    await waitFor(() => expect(region("Authenticator").getByRole("alert").textContent).not.toBe(""));
+    type("Code from the app", totpCode(secret), region("Authenticator"));
+    await press("Turn off", region("Authenticator"));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Authenticator off."));
+    // Codes once listed stay while the pane is open.
+    expect(region("Authenticator").getByRole("list", { name: "Backup codes" })).toBeTruthy();
+  });
+
+  it("deletes the account after the confirmation and a re-authentication, then clears this device", async () => {
+    await signInAlice();
+    const onDeleted = vi.fn();
+    render(<AccountPane onDeleted={onDeleted} onRenamed={() => undefined} />);
+    await press("Delete", await waitFor(() => region("Delete account")));
+    expect(screen.getByText("Your account, chats and files are deleted for good.")).toBeTruthy();
+    await press("Continue");
+    await reauthByEmail("Delete account", "Delete my account");
+    await waitFor(() => expect(onDeleted).toHaveBeenCalled());
+    expect(vault.wipe).toHaveBeenCalled();
+    expect(shell.keychain).toBeNull();
+  });
+
+  it("shows a failed first read", async () => {
+    render(<AccountPane onDeleted={() => undefined} onRenamed={() => undefined} />);
+    expect((await screen.findByRole("alert")).textContent).not.toBe("");
+  });
+});
