@@ -54,7 +54,7 @@ describe("AccountPane", () => {
   }
   const lastMailCode = async (to: string) => (await service.call<{ code: string }[]>("GET", `/test/mail?to=${encodeURIComponent(to)}`)).at(-1)!.code;
   const region = (name: string) => within(screen.getByRole("region", { name }));
-  const type = (label: string, value: string, scope = screen) => fireEvent.change(scope.getByLabelText(label), { target: { value } });
+  const type = (label: string, value: string, scope: Pick<typeof screen, "getByLabelText"> = screen) => fireEvent.change(scope.getByLabelText(label), { target: { value } });
   const press = (name: string, scope: Pick<typeof screen, "getByRole"> = screen) => act(async () => fireEvent.click(scope.getByRole("button", { name })));
 
   /** Passes the e-mail re-authentication inside the section. */
