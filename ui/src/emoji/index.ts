@@ -27,3 +27,23 @@ export { EmojiStatusDialog, type EmojiStatusDialogProps } from "./EmojiStatusDia
 export { EmojiStatusEntry, type EmojiStatusEntryProps } from "./EmojiStatusEntry";
 export { isShownStatus } from "./status";
 export { statusAccepted, type StatusCatalogue } from "./status-rule";
+export { CustomEmoji, type CustomEmojiProps } from "./CustomEmoji";
+export { EmojiText, EmojiTextContext, type EmojiTextSettings } from "./EmojiText";
+export {
+  addPackImages,
+  createPack,
+  emojiRefsFor,
+  hasPack,
+  invalidatePacks,
+  loadPacks,
+  MAX_PACK_ITEMS,
+  MAX_PACK_TITLE,
+  openPackByRef,
+  removeEmoji,
+  removePack,
+  renameEmoji,
+  retitlePack,
+  savePackFromRef,
+  type EmojiPack,
+  type PackItem,
+} from "./packs";

@@ -1,8 +1,8 @@
 import { Component, type ReactNode } from "react";
 import type { EmojiRef } from "../message";
 import { LinkButton } from "../links";
-import { EMOJI_CODE, isPictographic, visibleClusters } from "./emoji-codes";
-import { emojiRenderer, type EmojiRenderer } from "./emoji-renderer";
+import { emojiRenderer } from "./emoji-renderer";
+import { emojiRun, type EmojiRunContext } from "./emoji-run";
 import { jumboSize } from "./jumbo";
 import { codeAndSpoilerRuns, inlinePieces, textBlocks, type Piece } from "./rich-text-parts";
 import { Spoiler } from "./Spoiler";
@@ -18,40 +18,9 @@ export interface RichTextProps {
   onEmoji?: (ref: EmojiRef) => void;
 }
 
-const TEXT_EMOJI_SIZE = 22;
-
 interface Drawing {
   props: RichTextProps;
-  renderer: EmojiRenderer;
-  custom: Map<string, EmojiRef>;
-  jumbo: number | undefined;
-}
-
-/** Plain text split at emoji codes, each drawn by the renderer when it knows it; jumbo pictographs drawn large. */
-function emojiParts(text: string, drawing: Drawing): ReactNode[] {
-  const { renderer, custom, jumbo, props } = drawing;
-  const size = jumbo ?? TEXT_EMOJI_SIZE;
-  const parts: ReactNode[] = [];
-  const plain = (chunk: string) => {
-    if (jumbo === undefined) return parts.push(chunk);
-    for (const cluster of visibleClusters(chunk)) if (isPictographic(cluster)) parts.push(renderer.pictograph(cluster, size));
-  };
-  let at = 0;
-  for (const match of text.matchAll(EMOJI_CODE)) {
-    const name = match[1]!;
-    const ref = renderer.drawsCustom ? custom.get(name) : undefined;
-    const drawn = ref
-      ? renderer.custom(ref, size, props.onEmoji && (() => props.onEmoji?.(ref)), props.fromStaff)
-      : renderer.drawsCode(name)
-        ? renderer.code(name, size)
-        : undefined;
-    if (drawn === undefined) continue;
-    if (match.index > at) plain(text.slice(at, match.index));
-    parts.push(drawn);
-    at = match.index + match[0].length;
-  }
-  if (at < text.length) plain(text.slice(at));
-  return parts.map((part, index) => <span key={index}>{part}</span>);
+  run: EmojiRunContext;
 }
 
 const MARK_TAGS = { bold: "strong", underline: "u", strike: "s", italic: "em" } as const;
@@ -65,10 +34,10 @@ function piece(part: Piece, index: number, drawing: Drawing): ReactNode {
         </LinkButton>
       );
     case "text":
-      return <span key={index}>{emojiParts(part.text, drawing)}</span>;
+      return <span key={index}>{emojiRun(part.text, drawing.run)}</span>;
     default: {
       const Tag = MARK_TAGS[part.kind];
-      return <Tag key={index}>{emojiParts(part.text, drawing)}</Tag>;
+      return <Tag key={index}>{emojiRun(part.text, drawing.run)}</Tag>;
     }
   }
 }
@@ -89,7 +58,13 @@ function RichTextBody(props: RichTextProps) {
   const renderer = emojiRenderer();
   const emoji = props.emoji ?? [];
   const jumbo = jumboSize(props.text, emoji, renderer);
-  const drawing: Drawing = { props, renderer, custom: new Map(emoji.map((ref) => [ref.c, ref])), jumbo };
+  const run: EmojiRunContext = {
+    custom: new Map(emoji.map((ref) => [ref.c, ref])),
+    ...(props.fromStaff !== undefined && { fromStaff: props.fromStaff }),
+    ...(props.onEmoji && { onEmoji: props.onEmoji }),
+    ...(jumbo !== undefined && { size: jumbo, jumbo: true }),
+  };
+  const drawing: Drawing = { props, run };
   return (
     <div className={jumbo ? `tw-rich-text tw-rich-text-jumbo tw-rich-text-${jumbo}` : "tw-rich-text"} dir="auto">
       {textBlocks(props.text).map(({ quote, text }, index) =>

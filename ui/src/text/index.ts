@@ -3,3 +3,4 @@ export { emojiRenderer, setEmojiRenderer, type EmojiRenderer } from "./emoji-ren
 export { jumboSize, type JumboSize } from "./jumbo";
 export { plainText } from "./plain-text";
 export { RichText, type RichTextProps } from "./RichText";
+export { emojiRun, TEXT_EMOJI_SIZE, type EmojiRunContext } from "./emoji-run";
