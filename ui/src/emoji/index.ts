@@ -47,3 +47,4 @@ export {
   type EmojiPack,
   type PackItem,
 } from "./packs";
+export { EmojiPackDialog, type EmojiPackDialogProps } from "./EmojiPackDialog";
