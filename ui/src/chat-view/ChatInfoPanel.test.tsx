@@ -63,7 +63,12 @@ const click = async (name: string | RegExp) => {
 };
 const choose = async (group: string, option: string) => {
   await act(async () => {
-    fireEvent.click(within(screen.getByRole("radiogroup", { name: group })).getByRole("radio", { name: option }));
+    fireEvent.click(within(screen.getByRole("group", { name: group })).getByRole("button", { name: option }));
+  });
+};
+const pickTab = async (name: string) => {
+  await act(async () => {
+    fireEvent.click(screen.getByRole("radio", { name }));
   });
 };
 
@@ -88,14 +93,14 @@ describe("mute", () => {
     expect(screen.getByRole("button", { name: "Unmute" })).toBeTruthy();
     unmount();
     await show({ mutedUntil: "2000-01-01T00:00:00.000Z" });
-    expect(screen.getByRole("radiogroup", { name: "Mute notifications" })).toBeTruthy();
+    expect(screen.getByRole("group", { name: "Mute notifications" })).toBeTruthy();
   });
 });
 
 describe("auto-delete", () => {
   test("a preset is set at once; seconds of no preset show Custom", async () => {
     await show({ autoDeleteSeconds: 7200 });
-    const checked = () => within(screen.getByRole("radiogroup", { name: "Auto-delete new messages" })).getByRole("radio", { checked: true });
+    const checked = () => within(screen.getByRole("group", { name: "Auto-delete new messages" })).getByRole("button", { pressed: true });
     expect(checked().textContent).toBe("Custom");
     await choose("Auto-delete new messages", "1 week");
     expect(operations.setAutoDelete).toHaveBeenCalledWith(baseChat.id, 604800);
@@ -299,7 +304,7 @@ describe("person and shared media", () => {
     expect(["Photos 1", "Files 1", "Links 1"].map((name) => screen.getByRole("radio", { name }).textContent)).toEqual(["Photos 1", "Files 1", "Links 1"]);
     expect(screen.getByText("cat.png")).toBeTruthy();
     expect(screen.queryByText("once.png")).toBeNull();
-    await choose("Shared media", "Links 1");
+    await pickTab("Links 1");
     await click("https://example.org/a");
     expect(screen.getByRole("dialog")).toBeTruthy();
   });
@@ -307,7 +312,7 @@ describe("person and shared media", () => {
   test("a failed archive load gives empty lists", async () => {
     operations.wholeArchive.mockRejectedValue(new Error("offline"));
     await show();
-    await choose("Shared media", "Links 0");
+    await pickTab("Links 0");
     expect(screen.getByText("No links yet.")).toBeTruthy();
   });
 });

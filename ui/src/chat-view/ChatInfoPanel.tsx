@@ -6,9 +6,9 @@ import { BusinessInfo } from "../business/BusinessInfo";
 import { useBusinessCard } from "../business/useBusinessCard";
 import { isMuted, personaName, type Chat } from "../engine";
 import { translate } from "../i18n";
-import { Avatar, Button, ConfirmDialog, SafetyNumberView, SegmentedControl } from "../kit";
+import { Avatar, Button, Chip, ConfirmDialog, SafetyNumberView, SegmentedControl } from "../kit";
 import { LinkButton, useOpenLink } from "../links";
-import { autoDeleteChoice, autoDeleteOptions, CUSTOM_AUTO_DELETE } from "./auto-delete";
+import { autoDeleteChoice, autoDeleteOptions, CUSTOM_AUTO_DELETE, type AutoDeleteChoice } from "./auto-delete";
 import { CustomHoursForm, ReportForm } from "./info-forms";
 import { useInfoPanelOperations } from "./info-operations";
 import { MUTE_CHOICES, mutedUntilOf, type MuteChoice } from "./mute-choices";
@@ -138,7 +138,7 @@ export function ChatInfoPanel({ chat, myId, name, bio, photo, onChanged, onSafet
     const done = await changePrefs({ autoDeleteSeconds: seconds }, () => operations.setAutoDelete(chat.id, seconds));
     if (done) setCustomOpen(false);
   };
-  const chooseAutoDelete = (value: string) => {
+  const chooseAutoDelete = (value: AutoDeleteChoice) => {
     if (value === CUSTOM_AUTO_DELETE) setCustomOpen(true);
     else {
       setCustomOpen(false);
@@ -226,20 +226,21 @@ export function ChatInfoPanel({ chat, myId, name, bio, photo, onChanged, onSafet
             </Button>
           </div>
         ) : (
-          <SegmentedControl
+          <ChoiceChips
             label={translate("Mute notifications")}
             options={MUTE_CHOICES.map((option) => ({ value: option.value, label: translate(option.label) }))}
-            onChange={(value) => mute(value as MuteChoice)}
+            onChoose={mute}
           />
         )}
       </InfoSection>
 
       <InfoSection title={translate("Auto-delete new messages")}>
-        <SegmentedControl
+        <ChoiceChips
+          className="tw-info-auto-delete"
           label={translate("Auto-delete new messages")}
           options={autoDeleteOptions.map((option) => ({ value: option.value, label: translate(option.label) }))}
-          value={choice}
-          onChange={chooseAutoDelete}
+          selected={choice}
+          onChoose={chooseAutoDelete}
         />
         {customOpen && <CustomHoursForm seconds={prefs.autoDeleteSeconds} onSet={(seconds) => void setAutoDelete(seconds)} />}
       </InfoSection>
@@ -272,12 +273,12 @@ export function ChatInfoPanel({ chat, myId, name, bio, photo, onChanged, onSafet
             {translate("Clear history for me")}
           </Button>
           {chat.kind === "direct" && (
-            <Button icon="trash" variant="danger" onClick={() => setConfirming("clear-both")}>
+            <Button icon="trash" onClick={() => setConfirming("clear-both")}>
               {translate("Clear for both")}
             </Button>
           )}
           {peer && (
-            <Button icon="warning" variant="danger" aria-expanded={reportOpen} onClick={() => setReportOpen((open) => !open)}>
+            <Button icon="warning" aria-expanded={reportOpen} onClick={() => setReportOpen((open) => !open)}>
               {translate("Report")}
             </Button>
           )}
@@ -312,6 +313,27 @@ export function ChatInfoPanel({ chat, myId, name, bio, photo, onChanged, onSafet
       </ConfirmDialog>
       {links.dialog}
     </aside>
+  );
+}
+
+interface ChoiceChipsProps<T extends string> {
+  label: string;
+  options: readonly { value: T; label: string }[];
+  /** The current choice, marked as pressed; none for choices that act at once. */
+  selected?: T;
+  onChoose: (value: T) => void;
+  className?: string;
+}
+
+function ChoiceChips<T extends string>({ label, options, selected, onChoose, className }: ChoiceChipsProps<T>) {
+  return (
+    <div className={className ? `tw-info-chips ${className}` : "tw-info-chips"} role="group" aria-label={label}>
+      {options.map((option) => (
+        <Chip key={option.value} selected={option.value === selected} onClick={() => onChoose(option.value)}>
+          {option.label}
+        </Chip>
+      ))}
+    </div>
   );
 }
 

@@ -31,7 +31,7 @@ import { useChatOperations, type OfferedEmoji, type SafetyResult } from "./opera
 import { RequestPanel } from "./RequestPanel";
 import { Thread, type ThreadHandle } from "./Thread";
 import { firstUnreadId, threadRows } from "./thread-rows";
-import { useChatMessages, withoutMessage } from "./useChatMessages";
+import { useChatMessages, withEntry, withoutMessage } from "./useChatMessages";
 import { useMembership } from "./useMembership";
 import { TYPING_MS, useClock } from "./useClock";
 import { TypingDots } from "./TypingDots";
@@ -296,13 +296,14 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
     }
     setSending((count) => count + 1);
     try {
-      await ops.sendText(target, typed, files, files.length > 0 ? (done, total) => live() && setUploading(total > 0 ? done / total : 0) : undefined, {
+      const sent = await ops.sendText(target, typed, files, files.length > 0 ? (done, total) => live() && setUploading(total > 0 ? done / total : 0) : undefined, {
         messageId,
         silent,
         ...(quoted && { reply: quoted }),
         ...emojiOf(typed, emoji.refs),
       });
       if (!live()) return;
+      setEntries((shown) => withEntry(shown, sent));
       slots.resetTray?.();
       setReply(null);
       if (files.length > 0) setText("");
