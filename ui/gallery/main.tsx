@@ -25,6 +25,7 @@ import {
   type IconName,
 } from "../src/kit";
 import { AccountShot } from "./account";
+import { ShellShot } from "./app-shell";
 import { BusinessShot } from "./business";
 import { EmojiDemo, EmojiShot } from "./emoji";
 import { BadgesDemo, ChatRowsDemo, LinkDialogDemo, MenuDemo, MessagesDemo } from "./messages";
@@ -185,4 +186,4 @@ function Gallery() {
 }
 
 const shown = new URLSearchParams(location.search);
-mountPage(shown.has("account") ? <AccountShot /> : shown.has("business") ? <BusinessShot scene={shown.get("business") ?? ""} /> : shown.has("emoji") ? <EmojiShot params={shown} /> : shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);
+mountPage(shown.has("account") ? <AccountShot /> : shown.has("shell") ? <ShellShot scene={shown.get("shell") ?? ""} /> : shown.has("business") ? <BusinessShot scene={shown.get("business") ?? ""} /> : shown.has("emoji") ? <EmojiShot params={shown} /> : shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);

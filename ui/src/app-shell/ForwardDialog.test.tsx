@@ -41,7 +41,7 @@ describe("ForwardDialog", () => {
     expect(box === null).toBe(sender === null);
     if (sender !== null) {
       expect(box!.checked).toBe(true);
-      expect(screen.getByText(`Show sender (${sender})`)).toBeTruthy();
+      expect(screen.getByText(`Show sender (\u2068${sender}\u2069)`)).toBeTruthy();
     }
     fireEvent.click(rowNamed("@maya"));
     expect(forward).toHaveBeenCalledWith(entry, chats[1], sender);

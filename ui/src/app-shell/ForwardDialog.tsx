@@ -47,7 +47,7 @@ export function ForwardDialog({ entry, authorName, chats, onForwarded, onClose, 
       {sender !== null && (
         <label className="tw-check-line">
           <input type="checkbox" checked={showSender} onChange={(event) => setShowSender(event.target.checked)} />
-          <span>{translate("Show sender ({name})", { name: sender })}</span>
+          <span>{translate("Show sender ({name})", { name: `\u2068${sender}\u2069` })}</span>
         </label>
       )}
       <div className="tw-pick-list" role="list" aria-busy={busy}>
