@@ -3,7 +3,15 @@
 
 const SLICE = 32_768;
 
+/** The platform's own codec of byte arrays, where it has one: many times faster on large fields. */
+interface NativeBase64 {
+  fromBase64?: (text: string) => Uint8Array;
+}
+const nativeDecode = (Uint8Array as unknown as NativeBase64).fromBase64?.bind(Uint8Array);
+const nativeEncode = (Uint8Array.prototype as { toBase64?: (this: Uint8Array) => string }).toBase64;
+
 function encode(bytes: Uint8Array): string {
+  if (nativeEncode) return nativeEncode.call(bytes);
   let binary = "";
   for (let at = 0; at < bytes.length; at += SLICE) {
     binary += String.fromCharCode(...bytes.subarray(at, at + SLICE));
@@ -12,6 +20,13 @@ function encode(bytes: Uint8Array): string {
 }
 
 function decode(text: string): Uint8Array {
+  if (nativeDecode) {
+    try {
+      return nativeDecode(text);
+    } catch {
+      // the platform's error of `atob` below, as callers have always seen it
+    }
+  }
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let at = 0; at < binary.length; at += 1) bytes[at] = binary.charCodeAt(at);

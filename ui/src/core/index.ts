@@ -14,6 +14,9 @@ export {
   DeviceOperationAborted,
   withDevice,
   withDeviceReadOnly,
+  withDeviceSteps,
   type DeviceOperation,
   type DeviceOperationResult,
+  type DeviceStep,
+  type DeviceStepsOutcome,
 } from "./with-device";

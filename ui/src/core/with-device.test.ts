@@ -1,11 +1,11 @@
 // Device operations on the built core module, over the real vault on fake IndexedDB.
-import { beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { serveCoreModule } from "../../test/core-module";
 import { PersonaVault, type Vault, type VaultContents } from "../vault";
 import { databaseNames, makeVault, USER } from "../vault/testing/vault-fixture";
 import { CoreDevice } from "./core-device";
 import { loadCore } from "./load-core";
-import { DeviceOperationAborted, withDevice, withDeviceReadOnly } from "./with-device";
+import { DeviceOperationAborted, withDevice, withDeviceReadOnly, withDeviceSteps, type DeviceStep } from "./with-device";
 
 const GROUP = new Uint8Array(16).fill(3);
 const PERSONA = "persona-1";
@@ -194,6 +194,75 @@ describe("withDevice", () => {
     release();
     await expect(running).rejects.toThrow("vault: locked");
     expect(await databaseNames()).not.toContain("tarnwick-vault");
+  });
+});
+
+describe("withDeviceSteps", () => {
+  type Item = { seq: number; draft: string; then?: "fail" | "abort" };
+  const failure = new Error("service refused");
+  const abort = new DeviceOperationAborted("key refresh failed");
+  /** Item 6 makes the group; each item notes its draft and moves inboxSeq to its seq unless it fails. */
+  const step: DeviceStep<Item, string> = async (device, contents, item) => {
+    if (item.seq === 6) device.createGroup(GROUP);
+    contents.drafts[item.draft] = "x";
+    await Promise.resolve();
+    if (item.then === "fail") throw failure;
+    if (item.then === "abort") throw abort;
+    return { result: item.draft, inboxSeq: item.seq };
+  };
+  const items = (...drafts: Array<[string, Item["then"]?]>): Item[] =>
+    drafts.map(([draft, then], at) => ({ seq: 6 + at, draft, ...(then && { then }) }));
+
+  test.each<[string, Item[], object, string[], number, string[], boolean]>([
+    ["every item done: one write", items(["a"], ["b"], ["c"]), { failed: false }, ["a", "b", "c"], 8, ["a", "b", "c"], true],
+    [
+      "a failing item keeps its changes, not its inboxSeq, and ends the run",
+      items(["a"], ["b", "fail"], ["c"]),
+      { failed: true, failure },
+      ["a"],
+      6,
+      ["a", "b"],
+      true,
+    ],
+    [
+      "an aborted item keeps what the one before left",
+      items(["a"], ["b", "abort"], ["c"]),
+      { failed: true, failure: abort },
+      ["a"],
+      6,
+      ["a"],
+      true,
+    ],
+    ["an aborted first item writes nothing", items(["a", "abort"], ["b"]), { failed: true, failure: abort }, [], 5, [], false],
+  ])("%s", async (_, run, outcome, results, inboxSeq, drafts, grouped) => {
+    const write = vi.spyOn(vault, "write");
+    expect(await withDeviceSteps(run, step, vault)).toEqual({ ...outcome, results });
+    expect(write).toHaveBeenCalledTimes(drafts.length === 0 ? 0 : 1);
+    const saved = await vault.read();
+    expect(saved.inboxSeq).toBe(inboxSeq);
+    expect(Object.keys(saved.drafts)).toEqual(drafts);
+    if (grouped) expect(await epochIn(saved)).toBe(0);
+    else await expect(epochIn(saved)).rejects.toThrow();
+  });
+
+  test("a failing write counts nothing as done and leaves inboxSeq", async () => {
+    vi.spyOn(vault, "write").mockRejectedValue(new Error("disk full"));
+    const outcome = await withDeviceSteps(items(["a"], ["b"]), step, vault);
+    expect(outcome).toEqual({ results: [], failed: true, failure: new Error("disk full") });
+    vi.restoreAllMocks();
+    expect((await vault.read()).inboxSeq).toBe(5);
+  });
+
+  test("a use that asks for the lock during an item runs once that item is written", async () => {
+    let other: Promise<number> | undefined;
+    const asking: DeviceStep<Item, string> = async (device, contents, item) => {
+      if (item.seq === 7) other = withDevice((_device, seen) => ({ result: seen.inboxSeq }), vault);
+      return step(device, contents, item);
+    };
+    const outcome = await withDeviceSteps(items(["a"], ["b"], ["c"]), asking, vault);
+    expect(outcome).toEqual({ failed: false, results: ["a", "b"] });
+    expect(await other).toBe(7);
+    expect(Object.keys((await vault.read()).drafts)).toEqual(["a", "b"]);
   });
 });
 

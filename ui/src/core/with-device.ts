@@ -1,7 +1,8 @@
 // Every use of a device: restored from the vault for the one operation and freed after it. A use
 // that may change the device is serialised under the vault's write lock and saved back, also after
-// a failure; a read-only use saves nothing.
-import { vault, withVaultLock, type VaultContents } from "../vault";
+// a failure; a read-only use saves nothing. A run of steps shares one restore and one write-back
+// between operations that follow each other, and gives the lock up as soon as another use waits.
+import { vault, vaultLockWanted, withVaultLock, type VaultContents } from "../vault";
 import { CoreDevice } from "./core-device";
 import { savedState, type DeviceVault } from "./device-vault";
 import { loadCore } from "./load-core";
@@ -17,6 +18,16 @@ export type DeviceOperation<R> = (
   contents: VaultContents,
 ) => Promise<DeviceOperationResult<R>> | DeviceOperationResult<R>;
 
+/** One device operation of a run, on the run's device and contents, for one of its items. */
+export type DeviceStep<T, R> = (
+  device: CoreDevice,
+  contents: VaultContents,
+  item: T,
+) => Promise<DeviceOperationResult<R>> | DeviceOperationResult<R>;
+
+/** The results of the steps whose changes were written, in order, and the failure that ended the run early. */
+export type DeviceStepsOutcome<R> = { results: R[]; failed: false } | { results: R[]; failed: true; failure: unknown };
+
 /** Thrown by an operation whose changes must not be kept: nothing is written back. */
 export class DeviceOperationAborted extends Error {
   override readonly name = "DeviceOperationAborted";
@@ -28,35 +39,98 @@ export class DeviceOperationAborted extends Error {
  * success and after a failure alike; `inboxSeq` moves only with a success.
  */
 export async function withDevice<R>(operation: DeviceOperation<R>, target: DeviceVault = vault): Promise<R> {
+  const outcome = await withDeviceSteps([operation], (device, contents, run) => run(device, contents), target);
+  if (outcome.failed) throw outcome.failure;
+  return outcome.results[0]!;
+}
+
+/** The device state and the contents as one step left them, for an abort of the next. */
+interface Checkpoint {
+  deviceState: Uint8Array;
+  contents: VaultContents;
+}
+
+const checkpoint = (device: CoreDevice, contents: VaultContents): Checkpoint => ({
+  deviceState: device.exportState(),
+  contents: structuredClone({ ...contents, deviceState: null }),
+});
+
+/**
+ * Runs the step for the items in order, each as its own `withDevice` would, but with one restore
+ * and one write-back for all: after the last item, or after the item during which another use of
+ * the vault asked for the lock (the items left are not run, so `results` is shorter). A failing
+ * step ends the run: its device and record changes are written with the `inboxSeq` the item before
+ * left; an aborted step writes what the item before left. The failure is answered, not thrown,
+ * beside the results of the items written; nothing counts as written when a write fails. A vault
+ * read or a device restore that fails rejects the run, with nothing run.
+ */
+export async function withDeviceSteps<T, R>(
+  items: readonly T[],
+  step: DeviceStep<T, R>,
+  target: DeviceVault = vault,
+): Promise<DeviceStepsOutcome<R>> {
   await loadCore();
   return withVaultLock(async () => {
     const contents = await target.read();
     const device = CoreDevice.restore(savedState(contents));
-    const inboxSeq = contents.inboxSeq;
+    const startSeq = contents.inboxSeq;
+    const results: R[] = [];
+    let before: Checkpoint | null = null;
     try {
-      const outcome = await operation(device, contents);
+      for (const [at, item] of items.entries()) {
+        const inboxSeq = contents.inboxSeq;
+        try {
+          const outcome = await step(device, contents, item);
+          contents.inboxSeq = outcome.inboxSeq ?? inboxSeq;
+          results.push(outcome.result);
+        } catch (failure) {
+          if (failure instanceof DeviceOperationAborted) return await keepCheckpoint(target, before, results, failure);
+          contents.inboxSeq = inboxSeq;
+          const saved = await saveAfterFailure(target, contents, device);
+          return { results: saved ? results : [], failed: true, failure };
+        }
+        if (at === items.length - 1 || (await vaultLockWanted())) break;
+        before = checkpoint(device, contents);
+      }
       contents.deviceState = device.exportState();
-      contents.inboxSeq = outcome.inboxSeq ?? inboxSeq;
-      await target.write(contents);
-      return outcome.result;
-    } catch (failure) {
-      if (failure instanceof DeviceOperationAborted) throw failure;
-      contents.inboxSeq = inboxSeq;
-      await saveAfterFailure(target, contents, device);
-      throw failure;
+      try {
+        await target.write(contents);
+      } catch (failure) {
+        contents.inboxSeq = startSeq;
+        await saveAfterFailure(target, contents, device);
+        return { results: [], failed: true, failure };
+      }
+      return { results, failed: false };
     } finally {
       device.free();
     }
   });
 }
 
+/** After an abort: writes what the steps before it left, if any ran; their results count when that succeeds. */
+async function keepCheckpoint<R>(
+  target: DeviceVault,
+  before: Checkpoint | null,
+  results: R[],
+  failure: unknown,
+): Promise<DeviceStepsOutcome<R>> {
+  if (!before) return { results: [], failed: true, failure };
+  try {
+    await target.write({ ...before.contents, deviceState: before.deviceState });
+    return { results, failed: true, failure };
+  } catch {
+    return { results: [], failed: true, failure };
+  }
+}
+
 /** Keeps what the device did before the failure; the failure, not this write's, is what the caller sees. */
-async function saveAfterFailure(target: DeviceVault, contents: VaultContents, device: CoreDevice): Promise<void> {
+async function saveAfterFailure(target: DeviceVault, contents: VaultContents, device: CoreDevice): Promise<boolean> {
   try {
     contents.deviceState = device.exportState();
     await target.write(contents);
+    return true;
   } catch {
-    // reported through the operation's own failure
+    return false;
   }
 }
 

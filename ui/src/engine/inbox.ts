@@ -1,15 +1,16 @@
 // Draining each identity's inbox: pages in `seq` order, one device operation per item that stores
-// the item's `seq` with the device state, the acknowledgement after each page, and the re-checks
+// the item's `seq` with the device state (the items of a page share one restore and write-back
+// while no other use of the vault waits), the acknowledgement after each page, and the re-checks
 // once the inbox is empty.
 import { ApiError } from "../api/api-error";
-import { DeviceOperationAborted, withDevice } from "../core";
+import { DeviceOperationAborted, withDeviceSteps, type DeviceStep } from "../core";
 import { SignedOut } from "../session/signed-out";
 import { rejoinChats } from "./chat-memory";
 import { startArchiveUpload } from "./archive-queue";
 import { INBOX_ITEM_SKIPPED, NOT_JSON } from "./errors";
 import { allIdentities, learnChatIdentity, type Identity } from "./identities";
 import { processItem, type InboxItem, type ItemResult } from "./inbox-items";
-import { followUpItem } from "./item-follow-ups";
+import { followUpItems } from "./item-follow-ups";
 import { prefetchMemberKeys } from "./member-keys";
 import { flushDelivered } from "./receipts";
 import { workOffRechecks } from "./rechecks";
@@ -52,9 +53,10 @@ const keepsItem = (failure: unknown) =>
 const skipReason = (failure: unknown) =>
   failure instanceof SyntaxError ? NOT_JSON : failure instanceof Error ? failure.message : String(failure);
 
-/** One device operation for the item: nothing for an item already processed, else its result and its `seq`. */
-function processOne(identity: Identity, item: InboxItem): Promise<ItemResult | null> {
-  return withDevice(async (device, contents) => {
+/** The device operation of one item: nothing for an item already processed, else its result and its `seq`. */
+const processOne =
+  (identity: Identity): DeviceStep<InboxItem, ItemResult | null> =>
+  async (device, contents, item) => {
     if (item.seq <= contents.inboxSeq) return { result: null };
     let result: ItemResult;
     try {
@@ -66,7 +68,19 @@ function processOne(identity: Identity, item: InboxItem): Promise<ItemResult | n
       result = { kind: "nothing" };
     }
     return { result, inboxSeq: item.seq };
-  }, identity.vault);
+  };
+
+/** The page's items in order; what follows each runs once the item is written. */
+async function processItems(identity: Identity, items: readonly InboxItem[]): Promise<void> {
+  for (let at = 0; at < items.length; ) {
+    const outcome = await withDeviceSteps(items.slice(at), processOne(identity), identity.vault);
+    await followUpItems(
+      outcome.results.filter((result) => result !== null),
+      identity,
+    );
+    if (outcome.failed) throw outcome.failure;
+    at += outcome.results.length;
+  }
 }
 
 export async function processInboxOnce(identity: Identity): Promise<void> {
@@ -87,10 +101,7 @@ export async function processInboxOnce(identity: Identity): Promise<void> {
       items.map((item) => item.chatId),
       identity,
     );
-    for (const item of items) {
-      const result = await processOne(identity, item);
-      if (result) await followUpItem(result, identity);
-    }
+    await processItems(identity, items);
     await call(identity, (api) => api.POST("/v1/messages/inbox/ack", { body: { upTo: last.seq } }));
     startArchiveUpload(identity);
     flushDelivered();

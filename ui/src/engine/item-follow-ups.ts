@@ -1,25 +1,48 @@
 // What follows an inbox item once its device operation is written: the device cache, the events,
 // the delivered-receipt queue and the profiles to read again.
+import type { MessageEntry } from "../message";
 import { raiseEngineEvent } from "./events";
 import type { Identity } from "./identities";
 import type { ItemResult } from "./inbox-items";
-import { appendToCache, dropChatCache } from "./message-cache";
+import { appendAllToCache, dropChatCache } from "./message-cache";
 import { queueDelivered } from "./receipts";
 import { forgetRelationship } from "./relationships";
 import { engineSeams } from "./seams";
 
-export async function followUpItem(result: ItemResult, identity: Identity): Promise<void> {
+/**
+ * Follows up the items' results in order. Each message is in the device cache before its event;
+ * the messages in a row share one cache step, which comes before anything else that follows.
+ */
+export async function followUpItems(results: readonly ItemResult[], identity: Identity): Promise<void> {
+  let messages: MessageEntry[] = [];
+  const raiseMessages = async () => {
+    if (messages.length === 0) return;
+    const entries = messages;
+    messages = [];
+    await appendAllToCache(entries);
+    for (const entry of entries) raiseMessage(entry, identity);
+  };
+  for (const result of results) {
+    if (result.kind === "message") {
+      messages.push(result.entry);
+      continue;
+    }
+    await raiseMessages();
+    await followUpOther(result);
+  }
+  await raiseMessages();
+}
+
+function raiseMessage(entry: MessageEntry, identity: Identity): void {
+  raiseEngineEvent("message", entry);
+  if (entry.from !== identity.userId && entry.op === undefined) queueDelivered(entry.chatId, entry.from, entry.at, identity);
+}
+
+async function followUpOther(result: Exclude<ItemResult, { kind: "message" }>): Promise<void> {
   switch (result.kind) {
     case "joined":
       raiseEngineEvent("chats");
       return;
-    case "message": {
-      const { entry } = result;
-      await appendToCache(entry);
-      raiseEngineEvent("message", entry);
-      if (entry.from !== identity.userId && entry.op === undefined) queueDelivered(entry.chatId, entry.from, entry.at, identity);
-      return;
-    }
     case "revoked":
       await dropChatCache(result.chatId);
       raiseEngineEvent("revoked", { chatId: result.chatId, messageId: result.messageId });

@@ -46,10 +46,25 @@ export function writeChatCache(chatId: string, entries: readonly MessageEntry[])
 
 /** Adds the entry to its chat's cached messages, when the chat has a record without it. */
 export function appendToCache(entry: MessageEntry): Promise<void> {
+  return appendAllToCache([entry]);
+}
+
+/** `appendToCache` of each entry, in one step of the chain: one read and one write per chat. */
+export function appendAllToCache(added: readonly MessageEntry[]): Promise<void> {
   return chained(async (key) => {
-    const entries = await deviceCache.readChat<MessageEntry>(key, entry.chatId);
-    if (!entries || entries.some((held) => held.messageId === entry.messageId)) return;
-    await deviceCache.writeChat(key, entry.chatId, [...entries, entry].sort((a, b) => a.at - b.at));
+    for (const chatId of new Set(added.map((entry) => entry.chatId))) {
+      const entries = await deviceCache.readChat<MessageEntry>(key, chatId);
+      if (!entries) continue;
+      const held = new Set(entries.map((entry) => entry.messageId));
+      const merged = [...entries];
+      for (const entry of added) {
+        if (entry.chatId !== chatId || held.has(entry.messageId)) continue;
+        held.add(entry.messageId);
+        merged.push(entry);
+      }
+      if (merged.length === entries.length) continue;
+      await deviceCache.writeChat(key, chatId, merged.sort((a, b) => a.at - b.at));
+    }
   });
 }
 

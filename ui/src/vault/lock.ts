@@ -8,3 +8,14 @@ export function withVaultLock<T>(task: () => Promise<T> | T): Promise<T> {
   if (typeof navigator === "undefined" || !navigator.locks) return Promise.resolve().then(task);
   return navigator.locks.request(VAULT_WRITE_LOCK, async () => task()) as Promise<T>;
 }
+
+/** Whether some use of the vault, in this page or another, waits for the write lock now. */
+export async function vaultLockWanted(): Promise<boolean> {
+  if (typeof navigator === "undefined" || !navigator.locks) return false;
+  try {
+    const { pending = [] } = await navigator.locks.query();
+    return pending.some((request) => request.name === VAULT_WRITE_LOCK);
+  } catch {
+    return false;
+  }
+}

@@ -363,6 +363,25 @@ describe("the contents", () => {
   });
 });
 
+describe("reading again", () => {
+  it("answers a fresh copy each time, and what another page wrote since", async () => {
+    const { vault } = await deviceVault();
+    await vault.write({ ...(await vault.read()), drafts: { c: "kept" } });
+    const first = await vault.read();
+    first.drafts.c = "changed in memory";
+    first.pendingArchive.push({ chatId: "c", messageId: "m", blob: "b" });
+    first.historyKey!.fill(0);
+    expect(await vault.read()).toMatchObject({ drafts: { c: "kept" }, pendingArchive: [], historyKey: HISTORY_KEY });
+
+    const other = makeVault();
+    await other.vault.open(USER);
+    await other.vault.write({ ...(await other.vault.read()), inboxSeq: 41 });
+    expect((await vault.read()).inboxSeq).toBe(41);
+    await vault.write({ ...(await vault.read()), inboxSeq: 42 });
+    expect((await other.vault.read()).inboxSeq).toBe(42);
+  });
+});
+
 describe("races", () => {
   it("fails a write begun before a wipe and leaves no database", async () => {
     const { vault } = await deviceVault();

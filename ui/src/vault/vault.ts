@@ -8,7 +8,7 @@ import { argon2Passcode, kdfWithinBounds, passcodeBytes, SALT_BYTES, VAULT_KDF, 
 import { withVaultLock } from "./lock";
 import { DEFAULT_AUTO_LOCK, metaOf, vaultLabel, type VaultMeta } from "./meta";
 import { backoffSeconds, WIPE_AFTER } from "./passcode";
-import { isBytes, sealBytes, unsealBytes } from "./sealed-bytes";
+import { isBytes, sameBytes, sealBytes, unsealBytes } from "./sealed-bytes";
 import { vaultStorage, type VaultStorage } from "./storage";
 import { defaultVaultKeySource, deviceKey, passcodeWrapKey, vaultKeyBytes, type VaultKeySource } from "./wrapping";
 
@@ -52,6 +52,12 @@ const defaults: VaultDependencies = {
 
 const encoder = new TextEncoder();
 
+/** The `data` record this page last read or wrote, and the JSON text it seals. */
+interface KnownContents {
+  sealed: Uint8Array;
+  json: string;
+}
+
 export class Vault {
   readonly storage: VaultStorage;
   storeKey: CryptoKey | null = null;
@@ -60,6 +66,8 @@ export class Vault {
   readonly channel: BroadcastChannel | undefined;
   readonly listeners = new Set<VaultListener>();
   private readonly dependencies: VaultDependencies;
+  /** Spares the decryption while the stored record is the one this page saw last; dropped with the key. */
+  private known: KnownContents | null = null;
 
   constructor(dependencies: Partial<VaultDependencies> = {}) {
     this.dependencies = { ...defaults, ...dependencies };
@@ -253,23 +261,31 @@ export class Vault {
     const data = await this.storage.get("data");
     if (data === undefined) return emptyContents();
     if (!isBytes(data)) throw new Error(DAMAGED_CONTENTS);
+    const known = this.known;
+    if (known && sameBytes(known.sealed, data)) return decodeContents(JSON.parse(known.json));
     const plain = await unsealBytes(storeKey, vaultLabel("contents", meta.userId), data);
+    let json: string;
     let stored: unknown;
     try {
-      stored = JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(plain));
+      json = new TextDecoder("utf-8", { fatal: true }).decode(plain);
+      stored = JSON.parse(json);
     } catch {
       throw new Error(DAMAGED_CONTENTS);
     }
-    return decodeContents(stored);
+    const contents = decodeContents(stored);
+    if (this.storeKey === storeKey) this.known = { sealed: data, json };
+    return contents;
   }
 
   /** Seals and stores the whole contents; a lock or wipe meanwhile makes it fail with "vault: locked". */
   async write(contents: VaultContents): Promise<void> {
     const { storeKey, meta } = this.unlocked();
-    const plain = encoder.encode(JSON.stringify(encodeContents(contents)));
-    const data = await sealBytes(storeKey, vaultLabel("contents", meta.userId), plain);
+    const json = JSON.stringify(encodeContents(contents));
+    const data = await sealBytes(storeKey, vaultLabel("contents", meta.userId), encoder.encode(json));
     if (this.storeKey !== storeKey) throw new Error(VAULT_LOCKED);
+    this.known = null;
     await this.storage.put("data", data);
+    if (this.storeKey === storeKey) this.known = { sealed: data, json };
   }
 
   /** Read, transform and write under the vault write lock; answers the transform's result. */
@@ -360,6 +376,7 @@ export class Vault {
   }
 
   private dropKey(): void {
+    this.known = null;
     this.rawStoreKey?.fill(0);
     this.rawStoreKey = null;
     this.storeKey = null;
