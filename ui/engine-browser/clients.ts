@@ -8,10 +8,10 @@ export { startWorld, type Client, type Tokens, type World } from "./world";
  * One world for the test file: started before its tests, closed after them; after each test every
  * client is closed and the service reset, and no page may have met a policy violation or an error.
  */
-export function worldOfFile(): () => World {
+export function worldOfFile(harnessPage?: string): () => World {
   let world: World | undefined;
   beforeAll(async () => {
-    world = await startWorld();
+    world = await startWorld(harnessPage);
   });
   afterAll(() => world?.close());
   afterEach(async () => {

@@ -55,7 +55,8 @@ export interface World {
   close(): Promise<void>;
 }
 
-export async function startWorld(): Promise<World> {
+/** The world on the test-only page ui/harness/<harnessPage>/, whose harness signs in as the engine page's does. */
+export async function startWorld(harnessPage = "engine"): Promise<World> {
   const service = await startTestService();
   const pages = await servePages(HARNESS_DIST);
   const clients: Client[] = [];
@@ -71,7 +72,7 @@ export async function startWorld(): Promise<World> {
     page.on("console", (message) => {
       if (message.type() === "warning") warnings.push(message.text());
     });
-    await page.goto(`${pages.origin}/harness/engine/`);
+    await page.goto(`${pages.origin}/harness/${harnessPage}/`);
     await page.waitForFunction(() => "velmorHarness" in window);
     return { browser, watch, page, warnings, name };
   }
