@@ -1,8 +1,13 @@
-import { BusinessEditor } from "../business/BusinessEditor";
 import { AppearancePane } from "../appearance/AppearancePane";
+import { BusinessEditor } from "../business/BusinessEditor";
 import { getPrivacy, putPrivacy } from "../engine";
 import { NotificationsPane } from "../notifications/NotificationsPane";
 import { PasscodeSettings } from "../vault/PasscodeSettings";
+import { AccountPane } from "./AccountPane";
+import { DevicesPane } from "./DevicesPane";
+import { PeoplePane } from "./PeoplePane";
+import { PrivacyPane } from "./PrivacyPane";
+import { ProfileEditor } from "./ProfileEditor";
 import type { SectionId } from "./sections";
 import { SettingsShell, type SettingsPanes } from "./SettingsShell";
 
@@ -22,9 +27,14 @@ export interface SettingsViewProps {
   onUsernameChanged(newName: string): void;
 }
 
-/** The settings screen with the panes of every section. */
-export function SettingsView({ userId, username, confirmed, initialSection, onBack, onSignOut }: SettingsViewProps) {
+/** The settings screen with the pane of every section. */
+export function SettingsView({ userId, username, confirmed, initialSection, onBack, onSignOut, onDeleted, onUsernameChanged }: SettingsViewProps) {
   const panes: SettingsPanes = {
+    profile: () => <ProfileEditor userId={userId} username={username} />,
+    account: () => <AccountPane onDeleted={onDeleted} onRenamed={onUsernameChanged} />,
+    devices: ({ ttlDays }) => <DevicesPane ttlDays={ttlDays} confirmed={confirmed} userId={userId} />,
+    privacy: () => <PrivacyPane userId={userId} />,
+    people: () => <PeoplePane />,
     lock: () => <PasscodeSettings />,
     notifications: () => <NotificationsPane getPrivacy={getPrivacy} putPrivacy={putPrivacy} />,
     appearance: () => <AppearancePane />,
