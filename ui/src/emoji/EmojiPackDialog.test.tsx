@@ -71,14 +71,14 @@ describe("the emoji pack dialog", () => {
   });
 
   it.each([
-    ["a blocked pack", () => (world.pack = pack({ blocked: true })), {}, "Emoji not available", ["Close"]],
-    ["a pack that fails to load", () => (world.pack = null), {}, "Emoji not available", ["Close"]],
-    ["an official pack", () => (world.pack = pack({ official: true, title: "" })), {}, "Emoji pack", ["Close"]],
-    ["the user's own message", () => {}, { mine: true }, "Cats", ["Close", "Add to my emoji"]],
-    ["a reference without its key", () => {}, { ref: { ...ref, k: undefined } as unknown as EmojiRef }, "Cats", ["Report pack", "Close"]],
-    ["a pack the user has", () => (world.had = true), {}, "Cats", ["Report pack", "Close", "Added (disabled)"]],
-  ] as const)("for %s", async (_, arrange, props, title, shown) => {
-    arrange();
+    ["a blocked pack", { pack: pack({ blocked: true }) }, {}, "Emoji not available", ["Close"]],
+    ["a pack that fails to load", { pack: null }, {}, "Emoji not available", ["Close"]],
+    ["an official pack", { pack: pack({ official: true, title: "" }) }, {}, "Emoji pack", ["Close"]],
+    ["the user's own message", {}, { mine: true }, "Cats", ["Close", "Add to my emoji"]],
+    ["a reference without its key", {}, { ref: { c: ref.c, p: ref.p, i: ref.i } }, "Cats", ["Report pack", "Close"]],
+    ["a pack the user has", { had: true }, {}, "Cats", ["Report pack", "Close", "Added (disabled)"]],
+  ] as const)("for %s", async (_, fields, props, title, shown) => {
+    Object.assign(world, fields);
     await open(props);
     expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
     expect(buttons()).toEqual(shown);

@@ -48,3 +48,5 @@ export {
   type PackItem,
 } from "./packs";
 export { EmojiPackDialog, type EmojiPackDialogProps } from "./EmojiPackDialog";
+export { BadgeSettingsCard, type BadgeSettingsCardProps } from "./BadgeSettingsCard";
+export { PROFILE_COLOURS, profileColourName, type ProfileColour } from "./profile-colours";
