@@ -3,17 +3,16 @@
 // records what the panel tells its host.
 import { useEffect, useState, type Dispatch, type SetStateAction } from "react";
 import { applyAppearance } from "../../src/appearance/appearance";
-import { storeSession } from "../../src/bridge/shell-bridge";
 import { ChatInfoPanel } from "../../src/chat-view/ChatInfoPanel";
 import * as safety from "../../src/chat-view/safety-number";
 import { base64url } from "../../src/codec/base64";
 import * as core from "../../src/core";
 import * as engine from "../../src/engine";
-import { newHistoryKey } from "../../src/history-key/history-key";
 import { mountPage } from "../../src/layout/mountPage";
 import * as message from "../../src/message";
 import * as vault from "../../src/vault";
-import type { EngineHarness, SessionTokens } from "../engine/main";
+import type { EngineHarness } from "../engine/main";
+import { resume, signIn } from "../engine/signed-in";
 
 export interface ChatInfoHarness extends EngineHarness {
   safety: typeof safety;
@@ -65,12 +64,6 @@ function PanelHost() {
   );
 }
 
-async function startOn(userId: string): Promise<string> {
-  const { deviceId } = await core.setUpDevice(vault.vault, userId);
-  engine.startMessaging({ userId, deviceId });
-  return deviceId;
-}
-
 const harness: ChatInfoHarness = {
   core,
   engine,
@@ -80,16 +73,8 @@ const harness: ChatInfoHarness = {
   safety,
   hookCalls: [],
   events,
-  async signIn({ userId, accessToken, refreshToken }: SessionTokens) {
-    await storeSession({ accessToken, refreshToken });
-    await vault.vault.create(userId, newHistoryKey());
-    return startOn(userId);
-  },
-  async resume(userId) {
-    const status = await vault.vault.open(userId);
-    if (status !== "unlocked") throw new Error(`vault ${status}`);
-    return startOn(userId);
-  },
+  signIn,
+  resume,
   async showPanel(chatId, name) {
     const chat = await engine.getChat(chatId);
     show({ chat, name, drawn: Date.now() });

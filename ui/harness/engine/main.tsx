@@ -1,20 +1,15 @@
 // A test-only page that signs a client in from a session's tokens, makes its vault (with a fresh
 // history key, as sign-in leaves it) and its device, and exposes the messaging engine, the core
 // and the vault for the browser tests to drive through `window.velmorHarness`.
-import { storeSession } from "../../src/bridge/shell-bridge";
 import { base64url } from "../../src/codec/base64";
 import * as core from "../../src/core";
 import * as engine from "../../src/engine";
-import { newHistoryKey } from "../../src/history-key/history-key";
 import { mountPage } from "../../src/layout/mountPage";
 import * as message from "../../src/message";
 import * as vault from "../../src/vault";
+import { resume, signIn, type SessionTokens } from "./signed-in";
 
-export interface SessionTokens {
-  userId: string;
-  accessToken: string;
-  refreshToken: string;
-}
+export type { SessionTokens } from "./signed-in";
 
 export interface EngineHarness {
   core: typeof core;
@@ -30,12 +25,6 @@ export interface EngineHarness {
   hookCalls: string[];
 }
 
-async function startOn(userId: string): Promise<string> {
-  const { deviceId } = await core.setUpDevice(vault.vault, userId);
-  engine.startMessaging({ userId, deviceId });
-  return deviceId;
-}
-
 const hookCalls: string[] = [];
 engine.setEngineHooks({
   dropTypingKeys: (chatId) => hookCalls.push(`typing ${chatId}`),
@@ -49,16 +38,8 @@ const harness: EngineHarness = {
   vault,
   base64url,
   hookCalls,
-  async signIn({ userId, accessToken, refreshToken }) {
-    await storeSession({ accessToken, refreshToken });
-    await vault.vault.create(userId, newHistoryKey());
-    return startOn(userId);
-  },
-  async resume(userId) {
-    const status = await vault.vault.open(userId);
-    if (status !== "unlocked") throw new Error(`vault ${status}`);
-    return startOn(userId);
-  },
+  signIn,
+  resume,
 };
 
 (window as unknown as { velmorHarness: EngineHarness }).velmorHarness = harness;

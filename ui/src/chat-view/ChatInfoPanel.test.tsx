@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, test, vi } from "vitest";
 import { ApiError } from "../api/api-error";
 import type { Chat } from "../engine";
 import type { MessageEntry } from "../message";
+import { testChat, testEntry } from "../app-shell/testing";
 import type { InfoPanelOperations } from "./info-operations";
 
 vi.mock("../business/useBusinessCard", () => ({ useBusinessCard: () => null }));
@@ -12,23 +13,7 @@ const { InfoPanelOperationsContext } = await import("./info-operations");
 
 const NUMBER = "0123456789".repeat(6);
 
-const baseChat: Chat = {
-  id: "c0a80101-0000-4000-8000-000000000001",
-  as: null,
-  me: "me",
-  kind: "direct",
-  epoch: 1,
-  autoDeleteSeconds: 0,
-  pinned: false,
-  archived: false,
-  markedUnread: false,
-  mutedUntil: null,
-  peer: { id: "bob-id", username: "bob", badges: {} },
-  devices: [],
-  joinInfo: false,
-};
-
-const entry = (fields: Partial<MessageEntry>): MessageEntry => ({ messageId: "m", chatId: baseChat.id, from: "bob-id", at: 1, text: "", ...fields });
+const baseChat: Chat = testChat("c0a80101-0000-4000-8000-000000000001", { me: "me", peer: { id: "bob-id", username: "bob", badges: {} } });
 
 let operations: { [K in keyof InfoPanelOperations]: ReturnType<typeof vi.fn<InfoPanelOperations[K]>> };
 let props: { onChanged: ReturnType<typeof vi.fn>; onSafety: ReturnType<typeof vi.fn>; onLeave: ReturnType<typeof vi.fn>; onClose: ReturnType<typeof vi.fn> };
@@ -296,9 +281,9 @@ describe("person and shared media", () => {
     const photo = { fileId: "f1", key: "k", kind: "image/png" as const, name: "cat.png", size: 10 };
     await act(async () =>
       arrive([
-        entry({ messageId: "m1", at: 1, text: "see https://example.org/a", files: [photo] }),
-        entry({ messageId: "m2", at: 2, files: [{ ...photo, fileId: "f2", name: "once.png", once: true }] }),
-        entry({ messageId: "m3", at: 3, files: [{ ...photo, fileId: "f3", kind: "application/pdf", name: "menu.pdf" }] }),
+        testEntry(baseChat.id, "m1", 1, { text: "see https://example.org/a", files: [photo] }),
+        testEntry(baseChat.id, "m2", 2, { text: "", files: [{ ...photo, fileId: "f2", name: "once.png", once: true }] }),
+        testEntry(baseChat.id, "m3", 3, { text: "", files: [{ ...photo, fileId: "f3", kind: "application/pdf", name: "menu.pdf" }] }),
       ]),
     );
     expect(["Photos 1", "Files 1", "Links 1"].map((name) => screen.getByRole("radio", { name }).textContent)).toEqual(["Photos 1", "Files 1", "Links 1"]);
