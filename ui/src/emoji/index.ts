@@ -50,3 +50,4 @@ export {
 export { EmojiPackDialog, type EmojiPackDialogProps } from "./EmojiPackDialog";
 export { BadgeSettingsCard, type BadgeSettingsCardProps } from "./BadgeSettingsCard";
 export { PROFILE_COLOURS, profileColourName, type ProfileColour } from "./profile-colours";
+export { EmojiPacksPane } from "./EmojiPacksPane";
