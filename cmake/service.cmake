@@ -36,8 +36,18 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
     # The realtime client on the test-only realtime page: its socket, the back-off on the page clock
     # and the typing indicators between two pages over the service's socket.
     velmor_add_web_test(web_realtime_browser realtime-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}")
+    # The chat view between two users on the test-only chat view page; writes its screenshots.
+    velmor_add_web_test(web_chat_view_browser chat-view-browser 900 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
     # The chat info panel on the test-only chat-info page between two clients; writes its screenshots.
     velmor_add_web_test(web_chat_info_browser chat-info-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
+endif()
+
+if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CERT)
+    # The chats page as a user meets it, with other users writing from the engine page; writes its screenshots.
+    velmor_add_web_test(web_home_browser home-browser 900
+        "VELMOR_UI_DIST=${VELMOR_UI_DIST}" "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
         "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
 endif()
 

@@ -100,7 +100,10 @@ const probeA = `${HELPERS}
     return { stage: "signed-up", key };
   }
   if (onChats && stage() === "signed-up") {
-    await until(() => document.querySelector(".tw-signed-in"), "the signed-in frame");
+    await until(() => document.querySelector(".tw-name-form"), "the name form");
+    type(await field("First name"), "Dana");
+    (await button("Continue")).click();
+    await until(() => document.querySelector(".tw-shell"), "the chats");
     stage("waiting-for-sign-out");
     return { stage: "chats" };
   }

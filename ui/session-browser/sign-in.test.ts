@@ -10,6 +10,7 @@ import { startChromium, type Browser } from "../browser/chromium";
 import { FakeShell } from "../browser/fake-shell";
 import { servePages, type PageServer } from "../browser/page-server";
 import { watchPolicy, type Watch } from "../browser/policy-watch";
+import { nameYourself } from "./journey-steps";
 import { startTestService, type TestService } from "./local-service";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
@@ -131,6 +132,7 @@ async function signUp(page: Page, email: string, username: string): Promise<stri
   const shown = (await page.getByLabel("Recovery key").textContent()) ?? "";
   await page.getByRole("button", { name: "Continue" }).click();
   await page.waitForURL(`${pages.origin}/chats/`);
+  await nameYourself(page, username);
   return shown;
 }
 
@@ -356,6 +358,9 @@ describe.runIf(SHOTS)("screenshots", () => {
     await shot("signin-recovery");
     await page.locator(".tw-recovery .tw-btn-lg").click();
     await page.waitForURL(`${pages.origin}/chats/`);
+    await page.locator(".tw-name-form").waitFor();
+    await shot("chats-name-form");
+    await nameYourself(page, "Sam");
 
     // Another session of the account asks for the key: the page offers it on its next start.
     const me = (await service.control("POST", "/test/sessions/access-token", { username: "new_user" })) as { accessToken: string };

@@ -3,6 +3,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import "./chat-list.css";
 import { useRef } from "react";
 import { ChatRow, type ChatRowProps } from "../chat-row";
+import { PeerRow } from "./PeerRow";
 
 export const ROW_HEIGHT = 72;
 const OVERSCAN = 8;
@@ -11,6 +12,15 @@ const FIRST_RECT = { width: 360, height: 720 };
 
 export interface ListRow extends ChatRowProps {
   key: string;
+  /** The peer whose profile names and pictures the row, once read. */
+  profileOf?: string;
+  /** The row's name given the profile's name ("" while unknown). */
+  nameOf?: (profileName: string) => string;
+}
+
+function Row({ profileOf, nameOf, ...row }: Omit<ListRow, "key">) {
+  if (profileOf === undefined) return <ChatRow {...row} />;
+  return <PeerRow {...row} userId={profileOf} nameOf={nameOf ?? (() => row.name)} />;
 }
 
 export function VirtualChatList({ rows, label }: { rows: readonly ListRow[]; label: string }) {
@@ -35,7 +45,7 @@ export function VirtualChatList({ rows, label }: { rows: readonly ListRow[]; lab
               className="tw-chat-list-item"
               style={{ transform: `translateY(${item.start}px)`, height: ROW_HEIGHT }}
             >
-              <ChatRow {...row} />
+              <Row {...row} />
             </div>
           );
         })}

@@ -1,6 +1,11 @@
-// The chats page's start: the account, the session list, then the vault opened for the account.
-import { useEffect, useState } from "react";
+// The chats page's start: the account, the session list, then the vault opened for the account; and the
+// vault's later changes (caches of what it opened forgotten once it closes).
+import { useCallback, useEffect, useState } from "react";
 import { listSessions, type AccountSession } from "../account-security/sessions";
+import { resetOwnProfileCache } from "../engine";
+import { clearDownloadCache } from "../files/download-cache";
+import { forgetPeerProfiles } from "../profiles";
+import { forgetTypingKeys } from "../realtime";
 import { fetchMe } from "../session/account";
 import { markSignedIn } from "../session/signed-in-marker";
 import { SignedOut } from "../session/signed-out";
@@ -9,7 +14,10 @@ import { signOutAndLeave } from "./sign-out";
 
 export interface Me {
   id: string;
+  username: string;
   hasPassword: boolean;
+  /** The current session is confirmed (false for a new login no other device approved yet). */
+  confirmed: boolean;
 }
 
 export type AccountState =
@@ -19,7 +27,15 @@ export type AccountState =
   | { kind: "locked"; me: Me; sessions: AccountSession[] }
   | { kind: "ready"; me: Me; sessions: AccountSession[] };
 
-export function useAccountStart(): { account: AccountState; unlocked: () => void } {
+/** What the vault opened stays in memory only while it is unlocked. */
+function forgetOpenedCaches(): void {
+  clearDownloadCache();
+  forgetPeerProfiles();
+  resetOwnProfileCache();
+  forgetTypingKeys();
+}
+
+export function useAccountStart(): { account: AccountState; unlocked: () => void; lost: () => void } {
   const [account, setAccount] = useState<AccountState>({ kind: "loading" });
 
   useEffect(() => {
@@ -27,7 +43,12 @@ export function useAccountStart(): { account: AccountState; unlocked: () => void
     (async () => {
       const account = await fetchMe();
       const sessions = await listSessions();
-      const me = { id: account.id ?? "", hasPassword: account.hasPassword === true };
+      const me: Me = {
+        id: account.id ?? "",
+        username: account.username ?? "",
+        hasPassword: account.hasPassword === true,
+        confirmed: sessions.find((session) => session.current)?.confirmed === true,
+      };
       const status = await vault.open(me.id);
       if (!live) return;
       if (status === "missing") setAccount({ kind: "lost" });
@@ -40,6 +61,7 @@ export function useAccountStart(): { account: AccountState; unlocked: () => void
       else if (live) setAccount({ kind: "error" });
     });
     const stopListening = vault.onChange((status) => {
+      if (status !== "unlocked") forgetOpenedCaches();
       if (status === "missing") window.location.replace("/");
       else if (status === "locked") setAccount((now) => (now.kind === "ready" ? { ...now, kind: "locked" } : now));
     });
@@ -49,6 +71,7 @@ export function useAccountStart(): { account: AccountState; unlocked: () => void
     };
   }, []);
 
-  const unlocked = () => setAccount((now) => (now.kind === "locked" ? { ...now, kind: "ready" } : now));
-  return { account, unlocked };
+  const unlocked = useCallback(() => setAccount((now) => (now.kind === "locked" ? { ...now, kind: "ready" } : now)), []);
+  const lost = useCallback(() => setAccount({ kind: "lost" }), []);
+  return { account, unlocked, lost };
 }

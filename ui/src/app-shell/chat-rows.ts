@@ -1,0 +1,92 @@
+// The list's rows: the synthetic rows of the main folder above the folder's chats.
+import { profileColourIndex } from "../badges";
+import { chatDisplayName } from "../chat-row";
+import { formatListTime } from "../dates";
+import type { Chat } from "../engine";
+import { plainText } from "../text/plain-text";
+import { brand } from "../api/origins";
+import { translate } from "../i18n";
+import { OFFICIAL_CHAT_ID } from "./fragments";
+import type { FolderExtras } from "./folders";
+import { rowFields, type RowState } from "./row-fields";
+import { chatBadges } from "./search-results";
+import type { ShellData } from "./shell-store";
+import type { ListRow } from "./VirtualChatList";
+
+export interface RowActions {
+  openChat: (chat: Chat) => void;
+  openSaved: () => void;
+  openOfficial: () => void;
+  openArchived: () => void;
+  chatMenu: (chat: Chat, x: number, y: number) => void;
+  unread: (chat: Chat) => number;
+}
+
+const NO_MENU = () => undefined;
+
+function chatRow(chat: Chat, data: ShellData, state: RowState, actions: RowActions): ListRow {
+  const fields = rowFields(chat, state);
+  const badges = chatBadges(chat);
+  const selected = data.view === "chat" && data.selection === chat.id;
+  return {
+    key: chat.id,
+    profileOf: chat.peer && badges.anonymous === undefined ? chat.peer.id : undefined,
+    nameOf: (profileName) => chatDisplayName(chat, profileName),
+    name: chatDisplayName(chat),
+    ...fields,
+    unread: actions.unread(chat),
+    saved: chat.kind === "self",
+    badges,
+    colorIndex: profileColourIndex(chat.peer?.badges),
+    pinned: chat.pinned,
+    markedUnread: chat.markedUnread && !selected,
+    selected,
+    onClick: () => actions.openChat(chat),
+    onMenu: (x, y) => actions.chatMenu(chat, x, y),
+  };
+}
+
+/** The rows of the shown folder in order, the Saved Messages, official and requests rows included. */
+export function listRows(chats: readonly Chat[], extras: FolderExtras, data: ShellData, state: RowState, actions: RowActions): ListRow[] {
+  const rows = chats.map((chat) => chatRow(chat, data, state, actions));
+  const above: ListRow[] = [];
+  if (extras.savedRow) {
+    above.push({
+      key: "saved",
+      name: translate("Saved Messages"),
+      preview: translate("Notes, links and files for yourself"),
+      saved: true,
+      onClick: actions.openSaved,
+      onMenu: NO_MENU,
+    });
+  }
+  if (extras.officialRow) {
+    const newest = data.official.messages[0]!;
+    const open = data.view === "chat" && data.selection === OFFICIAL_CHAT_ID;
+    above.push({
+      key: OFFICIAL_CHAT_ID,
+      name: brand.name,
+      official: true,
+      preview: plainText(newest.body),
+      time: formatListTime(newest.at, state.now),
+      unread: open ? 0 : data.official.unread,
+      muted: data.official.muted,
+      selected: open,
+      onClick: actions.openOfficial,
+      onMenu: NO_MENU,
+    });
+  }
+  if (extras.requestsRow > 0) {
+    above.push({
+      key: "requests",
+      name: translate("Message requests"),
+      preview: translate("{count} from people you haven’t chatted with", { count: extras.requestsRow }),
+      unread: extras.requestsRow,
+      onClick: actions.openArchived,
+      onMenu: NO_MENU,
+    });
+  }
+  // The official row stands right after the self chat when that chat leads the list.
+  if (!extras.savedRow && rows[0]?.saved && extras.officialRow) return [rows[0], ...above, ...rows.slice(1)];
+  return [...above, ...rows];
+}
