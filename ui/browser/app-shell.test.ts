@@ -71,7 +71,7 @@ describe("the app shell's panels", () => {
 
     await openWithAppearance(page, gallery.origin, "/gallery/?shell=new-chat", { lang, theme });
     await page.locator("input[type=search]").fill("mar");
-    await page.waitForSelector(".tw-pick-heading >> nth=1");
+    await page.waitForSelector(".tw-section-heading >> nth=1");
     await page.screenshot({ path: `${SHOTS}/shell-new-chat-people-${lang}-${theme}.png` });
   }, 180_000);
 });

@@ -12,30 +12,15 @@ import { OfficialChannel } from "../src/app-shell/OfficialChannel";
 import { NO_OFFICIAL, officialOf, type OfficialChannelState } from "../src/app-shell/official";
 import { SearchPanel, type Searchers } from "../src/app-shell/SearchPanel";
 import { StartAsDialog } from "../src/app-shell/StartAsDialog";
+import { testChat } from "../src/app-shell/testing";
 import "./app-shell.css";
 
 const ME = "00000000-0000-4000-8000-0000000000aa";
 const HOUR = 3_600_000;
 const now = Date.now();
 
-function demoChat(id: string, username: string, fields: Partial<Chat> = {}): Chat {
-  return {
-    id,
-    as: null,
-    me: ME,
-    kind: "direct",
-    epoch: 1,
-    autoDeleteSeconds: 0,
-    pinned: false,
-    archived: false,
-    markedUnread: false,
-    mutedUntil: null,
-    peer: { id: `user-${id}`, username, badges: {} },
-    devices: [],
-    joinInfo: false,
-    ...fields,
-  };
-}
+const demoChat = (id: string, username: string, fields: Partial<Chat> = {}) =>
+  testChat(id, { me: ME, peer: { id: `user-${id}`, username, badges: {} }, ...fields });
 
 const CHATS: Chat[] = [
   demoChat("s", "", { kind: "self", peer: null }),

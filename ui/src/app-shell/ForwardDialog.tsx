@@ -1,13 +1,13 @@
 // The "Forward to" dialog: every chat of the list, and whether the forward names its sender.
 import { useState } from "react";
-import { chatDisplayName } from "../chat-row/display-name";
 import type { Chat } from "../engine/chat";
 import { forwardMessage, forwardName } from "../engine/send";
 import { translate } from "../i18n";
-import { Button, Dialog } from "../kit";
+import { Dialog } from "../kit";
+import { DialogFooter } from "./DialogFooter";
 import type { MessageEntry } from "../message";
 import { PeerRow } from "./PeerRow";
-import { chatBadges } from "./search-results";
+import { chatNaming } from "./search-results";
 import "./dialogs.css";
 
 export interface ForwardDialogProps {
@@ -54,24 +54,14 @@ export function ForwardDialog({ entry, authorName, chats, onForwarded, onClose, 
         {chats.map((chat) => (
           <div role="listitem" key={chat.id}>
             <PeerRow
-              userId={chat.peer && chatBadges(chat).anonymous === undefined ? chat.peer.id : undefined}
-              saved={chat.kind === "self"}
-              badges={chatBadges(chat)}
-              nameOf={(name) => chatDisplayName(chat, name)}
+              {...chatNaming(chat)}
               preview=""
               onClick={() => !busy && pick(chat)}
             />
           </div>
         ))}
       </div>
-      {error !== null && (
-        <p className="tw-dialog-error" role="alert">
-          {error}
-        </p>
-      )}
-      <div className="tw-dialog-actions">
-        <Button onClick={onClose}>{translate("Cancel")}</Button>
-      </div>
+      <DialogFooter error={error} onCancel={onClose} />
     </Dialog>
   );
 }

@@ -2,12 +2,14 @@
 import { useEffect, useState, type KeyboardEvent, type ReactNode } from "react";
 import { searchUsers, type FoundUser } from "../engine/people";
 import { translate } from "../i18n";
-import { Button, Dialog, SearchField } from "../kit";
+import { Dialog, SearchField } from "../kit";
+import { DialogFooter } from "./DialogFooter";
 import { useDelayedAnswer } from "./delayed-answer";
 import { enterPick, loadContacts, matchingContacts, newChatQuery, newChatStatus, otherPeople, PEOPLE_MIN_CHARS, type Contact } from "./new-chat";
 import { PeerRow } from "./PeerRow";
 import { PEOPLE_DELAY } from "./search-plan";
 import "./dialogs.css";
+import "./search-panel.css";
 
 export interface NewChatDialogProps {
   /** A picked user name, handled as submitted; the caller closes the dialog. */
@@ -35,7 +37,7 @@ function PersonChoice({ user, name, onPick }: { user: FoundUser; name?: string; 
 function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
     <>
-      <h3 className="tw-pick-heading">{title}</h3>
+      <h3 className="tw-section-heading">{title}</h3>
       {children}
     </>
   );
@@ -107,9 +109,7 @@ export function NewChatDialog({ onPick, onClose, contacts: readContacts = loadCo
           </p>
         )}
       </div>
-      <div className="tw-dialog-actions">
-        <Button onClick={onClose}>{translate("Cancel")}</Button>
-      </div>
+      <DialogFooter onCancel={onClose} />
     </Dialog>
   );
 }

@@ -8,10 +8,9 @@ import { searchUsers, type FoundUser } from "../engine/people";
 import { translate } from "../i18n";
 import type { MessageEntry } from "../message";
 import { plainText } from "../text/plain-text";
-import { chatDisplayName } from "../chat-row/display-name";
 import { useDelayedAnswer } from "./delayed-answer";
 import { PeerRow } from "./PeerRow";
-import { chatBadges, searchItems, type SearchItem } from "./search-results";
+import { chatBadges, chatNaming, searchItems, type SearchItem } from "./search-results";
 import { matchingChats, MESSAGE_RESULTS, MESSAGES_DELAY, panelStatus, PEOPLE_DELAY, searchPlan } from "./search-plan";
 import { useProfileNames } from "./useProfileNames";
 import { ROW_HEIGHT } from "./VirtualChatList";
@@ -53,10 +52,7 @@ function ResultRow({ item, props }: { item: Exclude<SearchItem, { kind: "heading
       const anonymous = chatBadges(chat).anonymous !== undefined;
       return (
         <PeerRow
-          userId={chat.peer?.id}
-          saved={chat.kind === "self"}
-          badges={chatBadges(chat)}
-          nameOf={(name) => chatDisplayName(chat, name)}
+          {...chatNaming(chat)}
           preview=""
           previewOf={(name) => (chat.peer && !anonymous && name !== "" ? `@${chat.peer.username}` : "")}
           onClick={() => props.onOpenChat(chat.id)}
@@ -81,10 +77,7 @@ function ResultRow({ item, props }: { item: Exclude<SearchItem, { kind: "heading
       const { chat, entry } = item;
       return (
         <PeerRow
-          userId={chat.peer?.id}
-          saved={chat.kind === "self"}
-          badges={chatBadges(chat)}
-          nameOf={(name) => chatDisplayName(chat, name)}
+          {...chatNaming(chat)}
           preview={plainText(entry.text)}
           time={formatListTime(entry.at, now)}
           onClick={() => props.onOpenChat(chat.id)}
@@ -143,7 +136,7 @@ export function SearchPanel(props: SearchPanelProps) {
                 className="tw-chat-list-item"
                 style={{ transform: `translateY(${virtual.start}px)`, height }}
               >
-                {item.kind === "heading" ? <h3 className="tw-search-heading">{item.title}</h3> : <ResultRow item={item} props={props} />}
+                {item.kind === "heading" ? <h3 className="tw-section-heading">{item.title}</h3> : <ResultRow item={item} props={props} />}
               </div>
             );
           })}

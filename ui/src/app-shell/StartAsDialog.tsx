@@ -2,7 +2,8 @@
 import { useRef, useState, type Ref } from "react";
 import type { Chat } from "../engine/chat";
 import { translate } from "../i18n";
-import { Button, Dialog } from "../kit";
+import { Dialog } from "../kit";
+import { DialogFooter } from "./DialogFooter";
 import { startChat, startErrorText, type ChatStarters, type StartChoice } from "./open-by-username";
 import "./dialogs.css";
 
@@ -58,14 +59,7 @@ export function StartAsDialog({ username, onStarted, onCancel, starters }: Start
           onPick={() => pick("anonymous")}
         />
       </div>
-      {error !== null && (
-        <p className="tw-dialog-error" role="alert">
-          {error}
-        </p>
-      )}
-      <div className="tw-dialog-actions">
-        <Button onClick={onCancel}>{translate("Cancel")}</Button>
-      </div>
+      <DialogFooter error={error} onCancel={onCancel} />
     </Dialog>
   );
 }

@@ -1,5 +1,6 @@
 // The search panel's rows: the matching chats, the people found and the matching messages, each under its heading.
 import { badgesOf, type Badges } from "../badges";
+import { chatDisplayName } from "../chat-row/display-name";
 import type { Chat } from "../engine/chat";
 import type { FoundUser } from "../engine/people";
 import { translate } from "../i18n";
@@ -41,4 +42,9 @@ export function searchItems(chats: readonly Chat[], matched: readonly Chat[], pe
 export function chatBadges(chat: Chat): Badges {
   if (chat.as !== null) return { label: { text: translate("You’re anonymous") } };
   return badgesOf(chat.peer?.badges);
+}
+
+/** What names and pictures a chat's row: the peer's profile, the chat's badges, Saved Messages' look. */
+export function chatNaming(chat: Chat) {
+  return { userId: chat.peer?.id, saved: chat.kind === "self", badges: chatBadges(chat), nameOf: (name: string) => chatDisplayName(chat, name) };
 }
