@@ -5,6 +5,7 @@ import { NotInChatYet, type Chat, type MessageRequest } from "../engine";
 import type { MessageEntry } from "../message";
 import { ChatView, type ChatViewProps } from "./ChatView";
 import { fakeOperations, type FakeOperations } from "./fake-operations";
+import { InfoPanelOperationsContext, type InfoPanelOperations } from "./info-operations";
 import { ChatOperationsContext, type ChatOperations } from "./operations";
 
 const T0 = new Date(2026, 5, 10, 12, 0).getTime();
@@ -59,6 +60,16 @@ interface Shown {
   rerender: (fields: Partial<ChatViewProps>) => void;
 }
 
+const infoOperations: InfoPanelOperations = {
+  wholeArchive: async () => [],
+  setChatPrefs: async () => undefined,
+  setAutoDelete: async () => undefined,
+  clearHistory: async () => undefined,
+  block: async () => undefined,
+  report: async () => undefined,
+  safety: async () => ({ number: "1".repeat(60), verified: false, changed: false }),
+};
+
 function show(ops: FakeOperations, fields: Partial<ChatViewProps> = {}): Shown {
   const props: ChatViewProps = {
     chat: testChat("a"),
@@ -74,9 +85,11 @@ function show(ops: FakeOperations, fields: Partial<ChatViewProps> = {}): Shown {
     ...fields,
   };
   const view = (given: ChatViewProps) => (
-    <ChatOperationsContext.Provider value={ops}>
-      <ChatView {...given} />
-    </ChatOperationsContext.Provider>
+    <InfoPanelOperationsContext.Provider value={infoOperations}>
+      <ChatOperationsContext.Provider value={ops}>
+        <ChatView {...given} />
+      </ChatOperationsContext.Provider>
+    </InfoPanelOperationsContext.Provider>
   );
   const { rerender } = render(view(props));
   return { ops, props, rerender: (more) => rerender(view({ ...props, ...more })) };
@@ -542,5 +555,23 @@ describe("the thread", () => {
     expect(markRead).toHaveBeenCalledWith(expect.objectContaining({ id: "a" }), T0 + 5000, true);
     expect(within(message("o1")!).getByLabelText("Read")).toBeTruthy();
     expect(within(message("o2")!).getByLabelText("Delivered")).toBeTruthy();
+  });
+});
+
+describe("the safety number", () => {
+  it("is computed after the thread's first page, marks the header, and is left out of persona chats", async () => {
+    const page = deferred<MessageEntry[]>();
+    const safety = vi.fn(async () => ({ number: "2".repeat(60), verified: false, changed: false }));
+    const { rerender } = show(fakeOperations([], { safety, firstPage: () => page.promise }));
+    await pass(100);
+    expect(safety).not.toHaveBeenCalled();
+    await act(async () => page.resolve([testEntry("a", "p1", T0)]));
+    await pass();
+    expect(safety).toHaveBeenCalledWith(ME, PEER);
+    expect(screen.getByRole("img", { name: "Encryption verified" })).toBeTruthy();
+    rerender({ chat: testChat("p", { as: "persona-1", me: "persona-1" }), myId: "persona-1" });
+    await pass(100);
+    expect(safety).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("img", { name: "Encryption verified" })).toBeNull();
   });
 });

@@ -8,7 +8,7 @@ import { useBusinessCard } from "../business/useBusinessCard";
 import { chatDisplayName } from "../chat-row";
 import { isMuted, personaName, presenceLabel, type Chat, type MessageRequest } from "../engine";
 import { EmojiPopover } from "../emoji";
-import { translate } from "../i18n";
+import { currentLanguage, translate } from "../i18n";
 import { Button, ConfirmDialog, ContextMenu, Notice, SearchField, type ContextMenuItem } from "../kit";
 import { useOpenLink } from "../links";
 import { foldEntries, QUICK_REACTIONS, type EmojiRef, type MessageEntry } from "../message";
@@ -22,12 +22,13 @@ import { Composer } from "./Composer";
 import { copyText } from "./copy-text";
 import { escapeAction } from "./escape-order";
 import { actionFailureText, isNotInChatYet, sendFailureText } from "./failure-texts";
-import { InfoPanelSlot } from "./InfoPanelSlot";
+import { ChatInfoPanel } from "./ChatInfoPanel";
 import { JoinQueue } from "./join-queue";
 import { emojiRefsFor, lastEditable, reactionPick, reactionToggle, replyOf } from "./message-facts";
 import type { MessageContext } from "./MessageItem";
 import { useLive } from "./opening";
-import { useChatOperations, type OfferedEmoji, type SafetyResult } from "./operations";
+import { useChatOperations, type OfferedEmoji } from "./operations";
+import type { SafetyCheck } from "./safety-number";
 import { RequestPanel } from "./RequestPanel";
 import { Thread, type ThreadHandle } from "./Thread";
 import { firstUnreadId, threadRows } from "./thread-rows";
@@ -107,7 +108,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const [editing, setEditing] = useState<MessageEntry | null>(null);
   const [search, setSearch] = useState<{ query: string; full: MessageEntry[] | null } | null>(null);
   const [infoOpen, setInfoOpen] = useState(false);
-  const [safety, setSafety] = useState<SafetyResult | null>(null);
+  const [safety, setSafety] = useState<SafetyCheck | null>(null);
   const [presence, setPresence] = useState("");
   const [revoking, setRevoking] = useState<MessageEntry | null>(null);
   const [reactingTo, setReactingTo] = useState<MessageEntry | null>(null);
@@ -122,6 +123,8 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const thread = useRef<ThreadHandle>(null);
   const link = useOpenLink();
   const now = useClock(typingAt);
+  // Every message draws again when the language changes.
+  const language = currentLanguage();
   const typing = now - typingAt < TYPING_MS && !incoming;
 
   const { joining, setJoining } = useMembership(chatRef, ops, queue, live, {
@@ -215,7 +218,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const requestUser = request?.userId ?? "";
   const peerFacts = useCallback(() => ops.peerFacts(chatRef.current, requestUser), [ops, requestUser]);
 
-  const senderName = useCallback((userId: string) => (userId === myId ? translate("You") : name), [myId, name]);
+  const senderName = useCallback((userId: string) => (userId === myId ? translate("You") : name), [myId, name, language]);
 
   const react = useCallback(
     (entry: MessageEntry, emojiText: string, ref?: EmojiRef) => {
@@ -239,7 +242,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
       onReact: react,
       onMenu: (entry, x, y, part) => setMenu({ entry, x, y, part }),
     }),
-    [myId, peerRead, peerDelivered, incoming, peerBadges.staff, senderName, byId, link.ask, react],
+    [myId, peerRead, peerDelivered, incoming, peerBadges.staff, senderName, byId, link.ask, react, language],
   );
 
   const endReplyAndEdit = useCallback(() => {
@@ -619,7 +622,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
         )}
       </section>
       {infoOpen && (
-        <InfoPanelSlot
+        <ChatInfoPanel
           chat={chat}
           myId={myId}
           name={name}

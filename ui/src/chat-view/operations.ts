@@ -9,17 +9,12 @@ import type { CustomGroup } from "../emoji";
 import type { Change, EmojiRef, MessageEntry } from "../message";
 import { readOwnProfile } from "../profiles";
 import { sendTyping } from "../realtime";
+import { checkSafetyNumber, type SafetyCheck } from "./safety-number";
 
 export interface PeerFacts {
   /** "YYYY-MM" of joining, when known. */
   memberSince: string | null;
   usernameChangedRecently: boolean;
-}
-
-export interface SafetyResult {
-  number: string;
-  verified: boolean;
-  changed: boolean;
 }
 
 /** Custom emoji offered in a chat: the picker's groups and each code's reference. */
@@ -50,7 +45,7 @@ export interface ChatOperations {
   peerFacts(chat: engine.Chat, userId: string): Promise<PeerFacts>;
   quickReplies(): Promise<QuickReply[]>;
   ownName(chat: engine.Chat): Promise<string>;
-  safety(myId: string, peerId: string): Promise<SafetyResult | null>;
+  safety(myId: string, peerId: string): Promise<SafetyCheck | null>;
   offeredEmoji(chat: engine.Chat): Promise<OfferedEmoji>;
   /** Live changes of the chat list's messages; answers the function that stops them. */
   subscribe(handlers: {
@@ -92,7 +87,7 @@ export const engineOperations: ChatOperations = {
   peerFacts,
   quickReplies,
   ownName: async (chat) => (await readOwnProfile(chat.me)).name,
-  safety: async () => null,
+  safety: checkSafetyNumber,
   offeredEmoji: async () => ({ groups: [], refs: new Map() }),
   subscribe: ({ message, revoked, cleared }) => {
     const stops = [engine.onEngineEvent("message", message), engine.onEngineEvent("revoked", revoked), engine.onEngineEvent("cleared", cleared)];
