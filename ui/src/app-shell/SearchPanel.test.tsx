@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FoundUser } from "../engine/people";
 import type { MessageEntry } from "../message";
 import { SearchPanel, type Searchers } from "./SearchPanel";
+import { chatBadges } from "./search-results";
 import { ME, PERSONA, testChat, testEntry } from "./testing";
 
 const profiles = vi.hoisted(() => ({ names: new Map<string, string>() }));
@@ -180,4 +181,12 @@ describe("rows", () => {
     await settle();
     expect(screen.getAllByRole("listitem").length).toBeLessThan(40);
   });
+});
+
+describe("a result's badges", () => {
+  it.each([
+    ["a main chat: the peer's", testChat("a", { peer: { id: "u1", username: "maya", badges: { verified: true, junk: 1 } } }), { verified: true }],
+    ["an own persona's chat: the anonymous label", testChat("p", { as: PERSONA, me: PERSONA }), { label: { text: "You’re anonymous" } }],
+    ["Saved Messages: none", testChat("s", { kind: "self", peer: null }), {}],
+  ])("%s", (_case, chat, badges) => expect(chatBadges(chat)).toEqual(badges));
 });

@@ -1,5 +1,5 @@
 // The search panel's rows: the matching chats, the people found and the matching messages, each under its heading.
-import { badgesOf, type Badges } from "../badges";
+import { badgesOf, profileColourIndex, type Badges } from "../badges";
 import { chatDisplayName } from "../chat-row/display-name";
 import type { Chat } from "../engine/chat";
 import type { FoundUser } from "../engine/people";
@@ -44,7 +44,13 @@ export function chatBadges(chat: Chat): Badges {
   return badgesOf(chat.peer?.badges);
 }
 
-/** What names and pictures a chat's row: the peer's profile, the chat's badges, Saved Messages' look. */
+/** What names and pictures a chat's row: the peer's profile and colour, the chat's badges, Saved Messages' look. */
 export function chatNaming(chat: Chat) {
-  return { userId: chat.peer?.id, saved: chat.kind === "self", badges: chatBadges(chat), nameOf: (name: string) => chatDisplayName(chat, name) };
+  return {
+    userId: chat.peer?.id,
+    saved: chat.kind === "self",
+    badges: chatBadges(chat),
+    colorIndex: profileColourIndex(chat.peer?.badges),
+    nameOf: (name: string) => chatDisplayName(chat, name),
+  };
 }
