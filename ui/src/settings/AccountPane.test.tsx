@@ -1,27 +1,14 @@
 // The account section against the local service: every request real, the vault's contents given.
-import { createHmac } from "node:crypto";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startLocalService, type LocalService } from "../../test/local-service";
+import { totpCode } from "../../test/totp-code";
 import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault } from "../vault";
 import { AccountPane } from "./AccountPane";
 
 const HISTORY_KEY = new Uint8Array(32).fill(7);
 const EMAIL = "alice@example.test";
-
-/** The current code of a base32 authenticator key (RFC 6238: 30 s, 6 digits, HMAC-SHA-1). */
-function totpCode(secret: string, now = Date.now()): string {
-  const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-  let bits = "";
-  for (const char of secret.replace(/[\s=]/g, "").toUpperCase()) bits += alphabet.indexOf(char).toString(2).padStart(5, "0");
-  const key = Buffer.from(bits.match(/.{8}/g)!.map((byte) => parseInt(byte, 2)));
-  const counter = Buffer.alloc(8);
-  counter.writeBigUInt64BE(BigInt(Math.floor(now / 30_000)));
-  const mac = createHmac("sha1", key).update(counter).digest();
-  const offset = mac[mac.length - 1]! & 0xf;
-  return String((mac.readUInt32BE(offset) & 0x7fffffff) % 1_000_000).padStart(6, "0");
-}
 
 describe("AccountPane", () => {
   let service: LocalService;

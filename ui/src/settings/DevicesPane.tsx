@@ -192,7 +192,7 @@ export function DevicesPane({ ttlDays, confirmed, userId }: DevicesPaneProps) {
               {lists.events.slice(0, MAX_NOTICES_SHOWN).map((event) => {
                 const notice = noticeOf(event.kind);
                 return (
-                  <li key={event.id} className="tw-settings-row tw-notice" data-danger={notice.danger || undefined}>
+                  <li key={event.id} className="tw-settings-row tw-security-notice" data-danger={notice.danger || undefined}>
                     <span>{notice.text}</span>
                     <span className="tw-settings-muted">{formatDateTime(Date.parse(event.createdAt))}</span>
                   </li>

@@ -3,6 +3,7 @@ import { failureText } from "../account-security/failure-text";
 import { translate } from "../i18n";
 import { Button } from "../kit";
 import { listBlocked, listContacts, removeContact, unblockUser, type Person } from "../people/people";
+import { Handle } from "./Handle";
 
 interface Lists {
   contacts: Person[];
@@ -48,7 +49,7 @@ export function PeoplePane() {
         <ul className="tw-settings-people">
           {people.map((person) => (
             <li key={person.id} className="tw-settings-row">
-              <span>@{person.username}</span>
+              <Handle username={person.username} />
               <Button size="sm" disabled={busy} onClick={() => void act(() => action(person.id))}>
                 {button}
               </Button>

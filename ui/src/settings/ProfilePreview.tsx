@@ -3,6 +3,7 @@ import { textTable, translate } from "../i18n";
 import { Avatar } from "../kit";
 import type { Profile } from "../profiles";
 import { SettingSelect } from "./SettingSelect";
+import { Handle } from "./Handle";
 
 export type Audience = "everyone" | "connections" | "nobody";
 export interface Audiences {
@@ -34,8 +35,8 @@ export function ProfilePreview({ profile, photoUrl, username, audiences }: { pro
       <div className="tw-profile-preview">
         <Avatar name={profile.name || username} size="lg" photo={sees(audiences.photo, viewer) ? photoUrl : undefined} />
         <div className="tw-settings-stack">
-          <span className="tw-device-name">{profile.name || `@${username}`}</span>
-          {profile.name && <span className="tw-settings-muted">@{username}</span>}
+          <span className="tw-device-name">{profile.name || <Handle username={username} />}</span>
+          {profile.name && <span className="tw-settings-muted"><Handle username={username} /></span>}
           {bio && <p className="tw-profile-bio">{bio}</p>}
         </div>
       </div>

@@ -9,6 +9,7 @@ import { loadAccountInfo, onAccountInfoChange } from "../session/account-limits"
 import { VersionRow } from "../updates";
 import { NAV_GROUPS, SECTION_TEXTS, SETTINGS_SECTIONS, shownSection, type SectionId } from "./sections";
 import "./settings.css";
+import { Handle } from "./Handle";
 
 export const DEFAULT_SESSION_TTL_DAYS = 90;
 
@@ -130,10 +131,10 @@ export function SettingsShell({ userId, username, confirmed, initialSection, pan
             <Avatar name={name || username} size="lg" photo={photoUrl} colorIndex={profileColourIndex(badges)} />
             <span className="tw-settings-me-text">
               <span className="tw-settings-me-name">
-                {name || `@${username}`}
+                {name || <Handle username={username} />}
                 <BadgeRow badges={badges} size={15} status={1.3} />
               </span>
-              {name && <span className="tw-settings-me-username">@{username}</span>}
+              {name && <span className="tw-settings-me-username"><Handle username={username} /></span>}
               <span className="tw-settings-chip tw-settings-me-chip">
                 <Icon name="lock" size={13} />
                 {translate("Encrypted")}

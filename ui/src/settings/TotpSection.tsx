@@ -93,8 +93,8 @@ export function TotpSection({ totp, hasPassword, control }: TotpSectionProps) {
           {" · "}
           {totp.enabled ? translate("on, {n} backup codes left", { n: totp.backupCodesRemaining }) : translate("off")}
         </span>
-        {form === null &&
-          (totp.enabled ? (
+        {totp.enabled ? (
+          form === null && (
             <span className="tw-settings-actions">
               <Button size="sm" onClick={() => open("codes")}>
                 {translate("New backup codes")}
@@ -103,11 +103,14 @@ export function TotpSection({ totp, hasPassword, control }: TotpSectionProps) {
                 {translate("Turn off")}
               </Button>
             </span>
-          ) : (
+          )
+        ) : (
+          form !== "totp-on" && (
             <Button size="sm" onClick={() => void turnOn()}>
               {translate("Turn on")}
             </Button>
-          ))}
+          )
+        )}
       </div>
       {form === "totp-on" && setup && (
         <>

@@ -14,6 +14,7 @@ import type { Account } from "../session/account";
 import type { AccountFormControl } from "./account-form";
 import { SettingSelect } from "./SettingSelect";
 import { useFormRun } from "./useFormRun";
+import { Handle } from "./Handle";
 
 interface SectionProps {
   account: Account;
@@ -48,7 +49,7 @@ export function UsernameSection({ account, control, onRenamed }: SectionProps & 
   return (
     <section className="tw-settings-card" aria-label={translate("Username")}>
       <div className="tw-settings-row">
-        <span className="tw-account-value">@{account.username}</span>
+        <span className="tw-account-value"><Handle username={account.username} /></span>
         <Button
           size="sm"
           onClick={() => {
@@ -85,7 +86,7 @@ export function UsernameSection({ account, control, onRenamed }: SectionProps & 
         <div className="tw-settings-row">
           <span className="tw-settings-stack">
             <span className="tw-settings-muted">{translate("Your profile link")}</span>
-            <span className="tw-settings-mono">{link}</span>
+            <bdi className="tw-settings-mono" dir="ltr">{link}</bdi>
           </span>
           <Button size="sm" icon="copy" onClick={() => void copy()}>
             {translate("Copy link")}
