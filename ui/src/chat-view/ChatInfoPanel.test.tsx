@@ -7,6 +7,10 @@ import { testChat, testEntry } from "../app-shell/testing";
 import type { InfoPanelOperations } from "./info-operations";
 
 vi.mock("../business/useBusinessCard", () => ({ useBusinessCard: () => null }));
+vi.mock("../engine", async (original) => ({
+  ...(await original<typeof import("../engine")>()),
+  personaName: (personaId: string | null) => (personaId === "persona-1" ? "Quiet Fox" : ""),
+}));
 
 const { ChatInfoPanel } = await import("./ChatInfoPanel");
 const { InfoPanelOperationsContext } = await import("./info-operations");
@@ -270,6 +274,17 @@ describe("person and shared media", () => {
     expect(screen.getByText("Bob")).toBeTruthy();
     expect(screen.getByText("@bob")).toBeTruthy();
     expect(screen.getByText("Plays the cello.")).toBeTruthy();
+  });
+
+  test.each([
+    ["an anonymous peer: the note, no user name", { peer: { id: "p", username: "", badges: { anonymous: "Blue Owl" } } }, "Blue Owl", ["This is an anonymous profile: you can’t see who is behind it."], ["@"]],
+    ["a persona chat: the alias the peer sees", { as: "persona-1" }, "Bob", ["You’re anonymous here as “Quiet Fox”.", "@bob"], []],
+    ["a name that is the user name: shown once", {}, "@bob", [], []],
+  ])("%s", async (_name, chat, name, shown, absent) => {
+    const { container } = await show(chat as Partial<Chat>, name);
+    for (const text of shown) expect(screen.getByText(text)).toBeTruthy();
+    for (const text of absent) expect(container.querySelector(".tw-info-handle")?.textContent ?? "").not.toContain(text);
+    expect(screen.getAllByText(name)).toHaveLength(1);
   });
 
   test("tabs say Loading… until the archive arrives, then count; links open only through the confirmation", async () => {
