@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { raiseEngineEvent } from "../engine/events";
 import type { FoundUser } from "../engine/people";
 import type { MessageEntry } from "../message";
 import { SearchPanel, type Searchers } from "./SearchPanel";
@@ -173,6 +174,15 @@ describe("rows", () => {
     await settle();
     const row = screen.getByText("Roberta Lind").closest("button")!;
     expect(row.textContent).toContain("@bob");
+  });
+
+  it("reads a peer's profile again when it changes, so a new name matches", async () => {
+    setup("roberta");
+    await settle();
+    expect(screen.queryByText("Roberta Lind")).toBeNull();
+    profiles.names.set("peer-b", "Roberta Lind");
+    await act(async () => raiseEngineEvent("profile", { userId: "peer-b" }));
+    expect(screen.getByText("Roberta Lind")).toBeTruthy();
   });
 
   it("draws only the results that can be seen", async () => {
