@@ -83,7 +83,7 @@ export interface paths {
             cookie?: never;
         };
         get?: never;
-        /** Months of absence after which the account is deleted (a confirmed session only). */
+        /** Months of absence after which the account is deleted with everything of it (a confirmed session only); counted in 30-day months from the last use of any of its sessions. */
         put: operations["setInactivity"];
         post?: never;
         delete?: never;
@@ -1065,7 +1065,7 @@ export interface paths {
             cookie?: never;
         };
         get?: never;
-        /** Days after which an unused session is logged out (a confirmed session only). */
+        /** Days after which an unused session is logged out (a confirmed session only); each session so ended leaves the notice "session_terminated". */
         put: operations["setSessionTtl"];
         post?: never;
         delete?: never;

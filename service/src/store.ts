@@ -39,6 +39,7 @@ export const REFRESH_TOKEN_SECONDS = 30 * 24 * 60 * 60;
 export const DEFAULT_SESSION_TTL_DAYS = 90;
 export const DEFAULT_INACTIVE_DELETE_MONTHS = 6;
 const DAY_MS = 24 * 60 * 60_000;
+const MONTH_MS = 30 * DAY_MS;
 
 export interface DeviceInfo {
   name: string;
@@ -130,6 +131,8 @@ export class Store {
   readonly reports = new ReportLog();
   /** Each account's month of joining, "YYYY-MM". */
   readonly joinMonths = new Map<string, string>();
+  /** When each account last used one of its sessions (or was made). */
+  readonly lastActive = new Map<string, number>();
 
   constructor(private readonly clock: Clock) {}
 
@@ -151,6 +154,7 @@ export class Store {
     this.blocks.clear();
     this.reports.clear();
     this.joinMonths.clear();
+    this.lastActive.clear();
     this.chats.clear();
     this.inbox.clear();
     this.messages.clear();
@@ -172,6 +176,7 @@ export class Store {
     this.privacy.set(account.id, { ...DEFAULT_PRIVACY });
     this.badges.set(account.id, {});
     this.joinMonths.set(account.id, new Date(this.clock.now()).toISOString().slice(0, 7));
+    this.lastActive.set(account.id, this.clock.now());
     return account;
   }
 
@@ -240,6 +245,7 @@ export class Store {
       const expires = session.accessHash === hash ? session.accessExpires : session.extraAccess.get(hash);
       if (expires === undefined || expires <= now) continue;
       session.lastUsed = now;
+      this.lastActive.set(session.accountId, now);
       return session;
     }
     return undefined;
@@ -253,18 +259,43 @@ export class Store {
     for (const session of this.sessions.values()) {
       if (session.refreshHash !== hash || session.refreshExpires <= now) continue;
       session.lastUsed = now;
+      this.lastActive.set(session.accountId, now);
       return this.rotate(session);
     }
     return undefined;
   }
 
-  /** Ends the sessions left unused for longer than their account's limit (`sessionTtlDays`). */
+  /**
+   * Deletes the accounts left unused for their `inactiveDeleteMonths` (30-day months), then ends the
+   * sessions left unused for longer than their account's limit (`sessionTtlDays`), each with a notice.
+   */
   private endUnused(): void {
     const now = this.clock.now();
+    for (const [accountId, account] of this.accounts) {
+      const months = account.inactiveDeleteMonths ?? DEFAULT_INACTIVE_DELETE_MONTHS;
+      if ((this.lastActive.get(accountId) ?? now) + months * MONTH_MS <= now) this.deleteAccount(accountId);
+    }
     for (const session of this.sessions.values()) {
       const days = this.accounts.get(session.accountId)?.sessionTtlDays ?? DEFAULT_SESSION_TTL_DAYS;
-      if (session.lastUsed + days * DAY_MS <= now) this.endSession(session.id);
+      if (session.lastUsed + days * DAY_MS > now) continue;
+      this.endSession(session.id);
+      this.events.add(session.accountId, "session_terminated", now);
     }
+  }
+
+  /** The account and everything of it: sessions (and their devices), credentials, profile, contacts, blocks, settings and notices. */
+  deleteAccount(accountId: string): void {
+    this.revokeSessions(accountId);
+    this.security.forget(accountId);
+    this.profiles.forget(accountId);
+    this.contacts.forget(accountId);
+    this.blocks.forget(accountId);
+    this.events.forget(accountId);
+    this.privacy.delete(accountId);
+    this.badges.delete(accountId);
+    this.teamBadges.delete(accountId);
+    this.lastActive.delete(accountId);
+    this.accounts.delete(accountId);
   }
 
   endSession(sessionId: string): void {

@@ -51,7 +51,10 @@ describe("account test controls", () => {
     assert.equal((await call("GET", "/v1/accounts/me", undefined, other)).status, 401, "past the unused-session limit");
 
     assert.equal((await call("POST", "/test/session-events", { userId: ann.user.id, kind: "passkey_added" })).status, 204);
-    assert.deepEqual((await call("GET", "/v1/sessions/events", undefined, token)).body.events.map((e: { kind: string }) => e.kind), ["passkey_added"]);
+    assert.deepEqual((await call("GET", "/v1/sessions/events", undefined, token)).body.events.map((e: { kind: string }) => e.kind), [
+      "passkey_added",
+      "session_terminated",
+    ]);
 
     const device = { name: "Firefox on Linux", platform: "web", appVersion: "0.1.0" };
     const { approvalId, number } = (await call("POST", "/test/approvals", { userId: ann.user.id, device })).body;
