@@ -1,4 +1,4 @@
-import { useRef, type KeyboardEvent, type MouseEvent, type TouchEvent } from "react";
+import { memo, useRef, type KeyboardEvent, type MouseEvent, type TouchEvent } from "react";
 import { BadgeRow, type Badges } from "../badges";
 import { translate } from "../i18n";
 import { Avatar, cx, DeliveryMark, Icon, LogoMark, UnreadCounter, type DeliveryStatus } from "../kit";
@@ -52,7 +52,7 @@ function RowAvatar({ name, saved, official, colorIndex, photo }: Pick<ChatRowPro
 }
 
 /** One chat of the list: avatar, name with its marks, time, preview and the unread state. */
-export function ChatRow(props: ChatRowProps) {
+function ChatRowView(props: ChatRowProps) {
   const { name, preview, time, unread, muted, timer, selected, badges, pinned, online, markedUnread, status, live } = props;
   const press = useRef<{ timer: ReturnType<typeof setTimeout> | null; fired: boolean }>({ timer: null, fired: false });
 
@@ -140,3 +140,6 @@ export function ChatRow(props: ChatRowProps) {
     </button>
   );
 }
+
+/** Drawn again only when a field changed, so scrolling the list draws only the rows it brings in. */
+export const ChatRow = memo(ChatRowView);
