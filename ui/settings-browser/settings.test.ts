@@ -1,5 +1,5 @@
 // The settings screen on the real engine, vault and core against the local service over TLS: the
-// account's user name, password, authenticator, log-outs and deletion; the profile a connected peer
+// account's user name, password, authenticator, e-mail, log-outs and deletion; the profile a connected peer
 // sees before and after "Nobody"; the narrow layout; and screenshots of every pane and form in both
 // languages and palettes.
 import { createDecipheriv } from "node:crypto";
@@ -93,7 +93,7 @@ async function reauth(page: Page, password: string, button: string) {
   await page.locator("form.tw-reauth").getByRole("button", { name: button, exact: true }).click();
 }
 
-test("account: a user name typed with @, a password change, the authenticator on and off, log-outs, and the deletion", async () => {
+test("account: a user name typed with @, a password change, the authenticator on and off, an e-mail change, log-outs, and the deletion", async () => {
   const { a1, userId, shown } = await aliceWithPassword("first password 1");
   const page = a1.page;
   await open(page, "Account");
@@ -181,6 +181,18 @@ test("account: a user name typed with @, a password change, the authenticator on
   await page.getByLabel("Backup code", { exact: true }).fill(renewed[0]!);
   await reauth(page, "second password 2", "Turn off");
   await expect.poll(() => statusLine(page).textContent()).toBe("Authenticator off.");
+
+  // E-mail change: the re-authentication, then a code to each address
+  await section(page, "Email").getByRole("button", { name: "Change" }).click();
+  await page.getByLabel("Current email").fill("alice@example.test");
+  await page.getByLabel("New email").fill("maya@example.test");
+  await reauth(page, "second password 2", "Send codes");
+  await page.getByLabel("Code sent to the new email").waitFor();
+  const mailed = async (to: string) => (await world.control<{ code: string }[]>("GET", `/test/mail?to=${encodeURIComponent(to)}`)).at(-1)!.code;
+  await page.getByLabel("Code sent to the current email").fill(await mailed("alice@example.test"));
+  await page.getByLabel("Code sent to the new email").fill(await mailed("maya@example.test"));
+  await page.getByRole("button", { name: "Change email" }).click();
+  await expect.poll(() => statusLine(page).textContent()).toBe("Email changed.");
 
   // Log out one other device, then all others
   for (let count = 0; count < 3; count += 1) {
