@@ -225,13 +225,13 @@ describe("withDeviceSteps", () => {
       true,
     ],
     [
-      "an aborted item keeps what the one before left",
+      "an aborted item writes nothing of the run",
       items(["a"], ["b", "abort"], ["c"]),
       { failed: true, failure: abort },
-      ["a"],
-      6,
-      ["a"],
-      true,
+      [],
+      5,
+      [],
+      false,
     ],
     ["an aborted first item writes nothing", items(["a", "abort"], ["b"]), { failed: true, failure: abort }, [], 5, [], false],
   ])("%s", async (_, run, outcome, results, inboxSeq, drafts, grouped) => {
@@ -256,7 +256,10 @@ describe("withDeviceSteps", () => {
   test("a use that asks for the lock during an item runs once that item is written", async () => {
     let other: Promise<number> | undefined;
     const asking: DeviceStep<Item, string> = async (device, contents, item) => {
-      if (item.seq === 7) other = withDevice((_device, seen) => ({ result: seen.inboxSeq }), vault);
+      if (item.seq === 7) {
+        other = withDevice((_device, seen) => ({ result: seen.inboxSeq }), vault);
+        await new Promise((resolve) => setTimeout(resolve, 10)); // a step long enough for the next question
+      }
       return step(device, contents, item);
     };
     const outcome = await withDeviceSteps(items(["a"], ["b"], ["c"]), asking, vault);

@@ -44,23 +44,16 @@ export async function withDevice<R>(operation: DeviceOperation<R>, target: Devic
   return outcome.results[0]!;
 }
 
-/** The device state and the contents as one step left them, for an abort of the next. */
-interface Checkpoint {
-  deviceState: Uint8Array;
-  contents: VaultContents;
-}
-
-const checkpoint = (device: CoreDevice, contents: VaultContents): Checkpoint => ({
-  deviceState: device.exportState(),
-  contents: structuredClone({ ...contents, deviceState: null }),
-});
+/** How often a run asks whether another use of the vault waits for the lock, after its first step. */
+const LOCK_QUERY_INTERVAL_MS = 4;
 
 /**
  * Runs the step for the items in order, each as its own `withDevice` would, but with one restore
- * and one write-back for all: after the last item, or after the item during which another use of
- * the vault asked for the lock (the items left are not run, so `results` is shorter). A failing
- * step ends the run: its device and record changes are written with the `inboxSeq` the item before
- * left; an aborted step writes what the item before left. The failure is answered, not thrown,
+ * and one write-back for all: after the last item, or once another use of the vault waits for the
+ * lock (asked after the first item and then every few milliseconds; the items left are not run,
+ * so `results` is shorter). A failing step ends the run: its device and record changes are written
+ * with the `inboxSeq` the item before left. An aborted step ends it with nothing of the run
+ * written, so the items before it count as not run either. The failure is answered, not thrown,
  * beside the results of the items written; nothing counts as written when a write fails. A vault
  * read or a device restore that fails rejects the run, with nothing run.
  */
@@ -75,7 +68,7 @@ export async function withDeviceSteps<T, R>(
     const device = CoreDevice.restore(savedState(contents));
     const startSeq = contents.inboxSeq;
     const results: R[] = [];
-    let before: Checkpoint | null = null;
+    let askedAt = Number.NEGATIVE_INFINITY;
     try {
       for (const [at, item] of items.entries()) {
         const inboxSeq = contents.inboxSeq;
@@ -84,13 +77,16 @@ export async function withDeviceSteps<T, R>(
           contents.inboxSeq = outcome.inboxSeq ?? inboxSeq;
           results.push(outcome.result);
         } catch (failure) {
-          if (failure instanceof DeviceOperationAborted) return await keepCheckpoint(target, before, results, failure);
+          if (failure instanceof DeviceOperationAborted) return { results: [], failed: true, failure };
           contents.inboxSeq = inboxSeq;
           const saved = await saveAfterFailure(target, contents, device);
           return { results: saved ? results : [], failed: true, failure };
         }
-        if (at === items.length - 1 || (await vaultLockWanted())) break;
-        before = checkpoint(device, contents);
+        if (at === items.length - 1) break;
+        if (performance.now() - askedAt >= LOCK_QUERY_INTERVAL_MS) {
+          askedAt = performance.now();
+          if (await vaultLockWanted()) break;
+        }
       }
       contents.deviceState = device.exportState();
       try {
@@ -105,22 +101,6 @@ export async function withDeviceSteps<T, R>(
       device.free();
     }
   });
-}
-
-/** After an abort: writes what the steps before it left, if any ran; their results count when that succeeds. */
-async function keepCheckpoint<R>(
-  target: DeviceVault,
-  before: Checkpoint | null,
-  results: R[],
-  failure: unknown,
-): Promise<DeviceStepsOutcome<R>> {
-  if (!before) return { results: [], failed: true, failure };
-  try {
-    await target.write({ ...before.contents, deviceState: before.deviceState });
-    return { results, failed: true, failure };
-  } catch {
-    return { results: [], failed: true, failure };
-  }
 }
 
 /** Keeps what the device did before the failure; the failure, not this write's, is what the caller sees. */
