@@ -3,14 +3,16 @@
 import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
 import type { ReactNode } from "react";
+import { listRows } from "../../src/app-shell/chat-rows";
+import { folderExtras } from "../../src/app-shell/folders";
 import { orderedChats } from "../../src/app-shell/list-order";
-import { rowFields, type RowState } from "../../src/app-shell/row-fields";
-import { chatBadges } from "../../src/app-shell/search-results";
+import type { RowState } from "../../src/app-shell/row-fields";
+import { emptyShellData, type ShellData } from "../../src/app-shell/shell-store";
 import { matchingChats } from "../../src/app-shell/search-plan";
 import { SearchPanel, type Searchers } from "../../src/app-shell/SearchPanel";
 import { unreadCount, type UnreadState } from "../../src/app-shell/unread";
 import { VirtualChatList, type ListRow } from "../../src/app-shell/VirtualChatList";
-import { ChatRow, chatDisplayName } from "../../src/chat-row";
+import { ChatRow } from "../../src/chat-row";
 import type { Chat } from "../../src/engine/chat";
 import { mountPage } from "../../src/layout/mountPage";
 import type { MessageEntry } from "../../src/message";
@@ -67,6 +69,7 @@ const ME = "00000000-0000-4000-8000-000000000001";
 const PERSONA = "00000000-0000-4000-8000-000000000002";
 const NOW = Date.UTC(2026, 2, 2, 12);
 const MINUTE = 60_000;
+const SINCE = NOW - 1000 * 60 * MINUTE;
 
 const chats: Chat[] = Array.from({ length: CHATS }, (_, i) => {
   const persona = i % 17 === 0;
@@ -102,27 +105,26 @@ let arrivals = 0;
 const isOwn = (userId: string) => userId === ME || userId === PERSONA;
 const ignore = () => undefined;
 
+/** The rows as the chats page computes them: order, folder extras, fields and unread counts. */
 function rows(from: readonly Chat[] = chats): ListRow[] {
-  const state: RowState = { recent, marks: {}, requests: new Map(), typing: {}, online: (id) => id.endsWith("7"), isOwn, now: NOW };
-  const unread: UnreadState = { chats: from, recent, marks: {}, since: NOW - 1000 * MINUTE * 60, isOwn, openChat: null };
-  return orderedChats(from, recent, "main").map((chat) => ({
-    key: chat.id,
-    name: chatDisplayName(chat),
-    ...rowFields(chat, state),
-    unread: unreadCount(chat, unread),
-    saved: chat.kind === "self",
-    badges: chatBadges(chat),
-    pinned: chat.pinned,
-    markedUnread: chat.markedUnread,
-    onClick: ignore,
-    onMenu: ignore,
-  }));
+  const data: ShellData = { ...emptyShellData("bench"), chats: [...from], listArrived: true, recent, since: SINCE };
+  const state: RowState = { recent, marks: {}, requests: data.requests, typing: {}, online: (id) => id.endsWith("7"), isOwn, now: NOW };
+  const unread: UnreadState = { chats: from, recent, marks: {}, since: SINCE, isOwn, openChat: null };
+  const extras = folderExtras(from, data.requests, "main", 0);
+  return listRows(orderedChats(from, recent, "main"), extras, data, state, {
+    openChat: ignore,
+    openSaved: ignore,
+    openOfficial: ignore,
+    openArchived: ignore,
+    chatMenu: ignore,
+    unread: (chat) => unreadCount(chat, unread),
+  });
 }
 
 function PlainList({ rows: shown }: { rows: readonly ListRow[] }) {
   return (
     <div className="tw-chat-list" role="list">
-      {shown.map(({ key, ...row }) => (
+      {shown.map(({ key, profileOf: _profile, nameOf: _name, ...row }) => (
         <div key={key} role="listitem">
           <ChatRow {...row} />
         </div>
