@@ -42,6 +42,15 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
     # The chat info panel on the test-only chat-info page between two clients; writes its screenshots.
     velmor_add_web_test(web_chat_info_browser chat-info-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
         "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
+    # The settings screen on the test-only settings page: the account journey, a peer's view of the
+    # profile, the narrow layout; writes its screenshots.
+    velmor_add_web_test(web_settings_browser settings-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
+    # Custom emoji packs, the emoji status and the badge card between two clients of the test-only
+    # emoji-packs page, with the web host's stand-in images; writes its screenshots.
+    velmor_add_web_test(web_emoji_browser emoji-browser 900 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_EMOJI_IMAGES=${VELMOR_EMOJI_IMAGES}" "VELMOR_WEB_HOST=${VELMOR_WEB_HOST}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
 endif()
 
 if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CERT)

@@ -9,6 +9,7 @@ import type { EngineHarness } from "../harness/engine/main";
 import { startChromium, type Browser } from "../browser/chromium";
 import { FakeShell } from "../browser/fake-shell";
 import { servePages, type PageServer } from "../browser/page-server";
+import { WEB_HOST } from "../browser/web-host";
 import { watchPolicy, type Watch } from "../browser/policy-watch";
 import { startTestService, type TestService } from "../session-browser/local-service";
 
@@ -58,7 +59,8 @@ export interface World {
 /** The world on the test-only page ui/harness/<harnessPage>/, whose harness signs in as the engine page's does. */
 export async function startWorld(harnessPage = "engine"): Promise<World> {
   const service = await startTestService();
-  const pages = await servePages(HARNESS_DIST);
+  // Under the policy of the web host the pages were built for, so its images may load.
+  const pages = await servePages(HARNESS_DIST, WEB_HOST);
   const clients: Client[] = [];
   const control = <T>(method: string, path: string, body?: unknown) => service.control(method, path, body) as Promise<T>;
   let someAccount: string | undefined;

@@ -197,7 +197,7 @@ function ColourChoice({ colour, onChoose }: { colour: string | undefined; onChoo
             className="tw-badge-card-swatch"
             onClick={() => onChoose(swatch.value)}
           >
-            <Avatar name="" size="sm" colorIndex={swatch.index} />
+            <span className={`tw-avatar tw-avatar-sm tw-avatar-${swatch.index}`} aria-hidden="true" />
           </button>
         ))}
       </div>
