@@ -1,8 +1,9 @@
 // The local service in this process, over plain HTTP on a free port, for unit tests whose API calls
 // the session tests' fake shell carries to it. The service is its own package, type-checked with its
 // own settings, so it is loaded at run time only.
+import { afterAll, beforeAll, beforeEach } from "vitest";
 import { storeSession } from "../src/bridge/shell-bridge";
-import type { FakeShell } from "../src/session/testing/fake-shell";
+import { installFakeShell, type FakeShell } from "../src/session/testing/fake-shell";
 
 interface RunningService {
   url: string;
@@ -76,4 +77,22 @@ export async function startLocalService(): Promise<LocalService> {
       };
     },
   };
+}
+
+/**
+ * The service and the page's fake shell for the tests of one file: started before them, closed
+ * after them, and before each test reset with the shell's requests routed to it.
+ */
+export function useLocalService(): { readonly service: LocalService; readonly shell: FakeShell } {
+  const held = {} as { service: LocalService; shell: FakeShell };
+  beforeAll(async () => {
+    held.service = await startLocalService();
+    held.shell = await installFakeShell();
+  });
+  afterAll(() => held.service?.close());
+  beforeEach(async () => {
+    await held.service.call("POST", "/test/reset");
+    held.service.route(held.shell);
+  });
+  return held;
 }

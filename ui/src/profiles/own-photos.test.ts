@@ -1,8 +1,7 @@
 // The own profile's photos and its re-sealing, against the local service.
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import { base64url } from "../codec/base64";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault } from "../vault";
 import {
   deleteProfilePhoto,
@@ -22,31 +21,22 @@ const encode = (text: string) => new TextEncoder().encode(text);
 const decode = (bytes: Uint8Array | undefined) => new TextDecoder().decode(bytes);
 
 describe("the own photos", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let alice: { userId: string; accessToken: string };
 
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
-  });
-  afterAll(() => service.close());
-
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    alice = await service.signIn("alice", shell);
+    alice = await local.service.signIn("alice", local.shell);
     vi.spyOn(vault, "read").mockImplementation(async () => ({ ...emptyContents(), historyKey: HISTORY_KEY }));
   });
 
   const record = () =>
-    service.call<{ segments: { segment: string; blob: string }[]; photos: { id: string; current: boolean }[] }>(
+    local.service.call<{ segments: { segment: string; blob: string }[]; photos: { id: string; current: boolean }[] }>(
       "GET",
       `/v1/profiles/${alice.userId}`,
       undefined,
       alice.accessToken,
     );
-  const blobOf = async (path: string) => base64url.decode((await service.call<{ blob: string }>("GET", path, undefined, alice.accessToken)).blob);
+  const blobOf = async (path: string) => base64url.decode((await local.service.call<{ blob: string }>("GET", path, undefined, alice.accessToken)).blob);
 
   it("re-seals name, bio and photo under new keys, replacing the current photo so the count stays", async () => {
     await saveName(alice.userId, "Maya", "Lind");
@@ -75,14 +65,14 @@ describe("the own photos", () => {
   });
 
   it("re-seals an empty profile without writing anything", async () => {
-    service.sent.length = 0;
+    local.service.sent.length = 0;
     await resealOwnProfile(alice.userId);
-    expect(service.sent.filter((request) => request.method !== "GET")).toEqual([]);
+    expect(local.service.sent.filter((request) => request.method !== "GET")).toEqual([]);
   });
 
   it("lists the photos that open, leaving out a damaged or foreign one", async () => {
     const earlier = await uploadProfilePhoto(alice.userId, encode("earlier"));
-    await service.call("POST", "/v1/profiles/me/photos", { blob: base64url.encode(new Uint8Array(80).fill(1)) }, alice.accessToken);
+    await local.service.call("POST", "/v1/profiles/me/photos", { blob: base64url.encode(new Uint8Array(80).fill(1)) }, alice.accessToken);
     const current = await uploadProfilePhoto(alice.userId, encode("current"));
     const listed = await listOwnPhotos(alice.userId);
     expect(listed.map(({ id, current: isCurrent, image }) => [id, isCurrent, decode(image.data), image.type])).toEqual([
@@ -105,9 +95,9 @@ describe("the own photos", () => {
     await removeCurrentPhoto(alice.userId);
     expect((await record()).photos).toEqual([{ id: current, current: false }]);
     expect((await readOwnProfile(alice.userId)).photo).toBeUndefined();
-    service.sent.length = 0;
+    local.service.sent.length = 0;
     await removeCurrentPhoto(alice.userId);
-    expect(service.sent.filter((request) => request.method === "DELETE")).toEqual([]);
+    expect(local.service.sent.filter((request) => request.method === "DELETE")).toEqual([]);
   });
 
   it("refuses to list the photos without the history key", async () => {

@@ -1,9 +1,8 @@
 // The account section against the local service: every request real, the vault's contents given.
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import { totpCode } from "../../test/totp-code";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault } from "../vault";
 import { AccountPane } from "./AccountPane";
 
@@ -11,35 +10,26 @@ const HISTORY_KEY = new Uint8Array(32).fill(7);
 const EMAIL = "alice@example.test";
 
 describe("AccountPane", () => {
-  let service: LocalService;
-  let shell: FakeShell;
-
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
-  });
-  afterAll(() => service.close());
+  const local = useLocalService();
 
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
     vi.spyOn(vault, "read").mockImplementation(async () => ({ ...emptyContents(), historyKey: HISTORY_KEY }));
     vi.spyOn(vault, "wipe").mockResolvedValue(undefined);
   });
 
   /** Alice, with an e-mail address and no password, signed in on the page. */
   async function signInAlice() {
-    const { user, session } = await service.call<{ user: { id: string }; session: { accessToken: string; refreshToken: string } }>(
+    const { user, session } = await local.service.call<{ user: { id: string }; session: { accessToken: string; refreshToken: string } }>(
       "POST",
       "/test/accounts",
       { username: "alice", email: EMAIL },
     );
-    shell.keychain = session.refreshToken;
+    local.shell.keychain = session.refreshToken;
     const { storeSession } = await import("../bridge/shell-bridge");
     await storeSession({ accessToken: session.accessToken });
     return user.id;
   }
-  const lastMailCode = async (to: string) => (await service.call<{ code: string }[]>("GET", `/test/mail?to=${encodeURIComponent(to)}`)).at(-1)!.code;
+  const lastMailCode = async (to: string) => (await local.service.call<{ code: string }[]>("GET", `/test/mail?to=${encodeURIComponent(to)}`)).at(-1)!.code;
   const region = (name: string) => within(screen.getByRole("region", { name }));
   const type = (label: string, value: string, scope: Pick<typeof screen, "getByLabelText"> = screen) => fireEvent.change(scope.getByLabelText(label), { target: { value } });
   const press = (name: string, scope: Pick<typeof screen, "getByRole"> = screen) => act(async () => fireEvent.click(scope.getByRole("button", { name })));
@@ -54,7 +44,7 @@ describe("AccountPane", () => {
   }
 
   it("renames with the leading @ dropped, and keeps a refused name in its form with the service's text", async () => {
-    await service.account("taken_name");
+    await local.service.account("taken_name");
     await signInAlice();
     const onRenamed = vi.fn();
     render(<AccountPane onDeleted={() => undefined} onRenamed={onRenamed} />);
@@ -68,7 +58,7 @@ describe("AccountPane", () => {
     await press("Save", region("Username"));
     await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Username changed."));
     expect(onRenamed).toHaveBeenCalledWith("maya_l");
-    expect(service.sent.filter((request) => request.path === "/v1/accounts/me/username").at(-1)?.body).toEqual({ username: "maya_l" });
+    expect(local.service.sent.filter((request) => request.path === "/v1/accounts/me/username").at(-1)?.body).toEqual({ username: "maya_l" });
     await waitFor(() => expect(region("Username").getByText("@maya_l")).toBeTruthy());
     expect(region("Username").queryByLabelText("New username")).toBeNull();
   });
@@ -83,7 +73,7 @@ describe("AccountPane", () => {
     type("New password again", "correct horse batterY", region("Password"));
     await reauthByEmail("Password", "Set password");
     await waitFor(() => expect(region("Password").getByRole("alert").textContent).toBe("The new passwords don’t match."));
-    expect(service.sent.some((request) => request.path === "/v1/accounts/me/password/start")).toBe(false);
+    expect(local.service.sent.some((request) => request.path === "/v1/accounts/me/password/start")).toBe(false);
 
     // The mailed code was spent on that try: a new one is asked for.
     await press("Cancel", region("Password"));
@@ -131,7 +121,7 @@ describe("AccountPane", () => {
     await reauthByEmail("Delete account", "Delete my account");
     await waitFor(() => expect(onDeleted).toHaveBeenCalled());
     expect(vault.wipe).toHaveBeenCalled();
-    expect(shell.keychain).toBeNull();
+    expect(local.shell.keychain).toBeNull();
   });
 
   it("shows a failed first read", async () => {

@@ -15,6 +15,7 @@ import {
   UsernameSection,
 } from "./account-sections";
 import { TotpSection } from "./TotpSection";
+import { ErrorLine } from "./ErrorLine";
 
 export interface AccountPaneProps {
   /** The account is gone and this device cleared. */
@@ -81,11 +82,7 @@ export function AccountPane({ onDeleted, onRenamed }: AccountPaneProps) {
       <EmailSection account={account} control={control} />
       <InactivitySection account={account} control={control} onChanged={() => void read()} />
       <DeleteSection account={account} control={control} onDeleted={onDeleted} />
-      {form === null && error && (
-        <p className="tw-settings-error" role="alert">
-          {error}
-        </p>
-      )}
+      {form === null && <ErrorLine text={error} />}
     </div>
   );
 }

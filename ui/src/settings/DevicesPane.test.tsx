@@ -1,36 +1,26 @@
 // The devices section against the local service.
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import { DevicesPane } from "./DevicesPane";
 
 describe("DevicesPane", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let alice: { userId: string; accessToken: string };
 
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
-  });
-  afterAll(() => service.close());
-
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    alice = await service.signIn("alice", shell);
+    alice = await local.service.signIn("alice", local.shell);
   });
 
   /** Another session of alice's, confirmed or not. */
   const otherSession = async (confirmed: boolean) => {
-    const tokens = await service.call<{ accessToken: string }>("POST", "/test/sessions", { userId: alice.userId });
-    if (confirmed) await service.call("POST", "/test/sessions/confirm", { accessToken: tokens.accessToken, confirmed: true });
+    const tokens = await local.service.call<{ accessToken: string }>("POST", "/test/sessions", { userId: alice.userId });
+    if (confirmed) await local.service.call("POST", "/test/sessions/confirm", { accessToken: tokens.accessToken, confirmed: true });
     return tokens;
   };
   const region = (name: string) => within(screen.getByRole("region", { name }));
   const sessionCount = async () =>
-    (await service.call<{ sessions: unknown[] }>("GET", "/v1/sessions", undefined, alice.accessToken)).sessions.length;
+    (await local.service.call<{ sessions: unknown[] }>("GET", "/v1/sessions", undefined, alice.accessToken)).sessions.length;
 
   it("lists this device and the confirmed others, and logs out one and then all others", async () => {
     await otherSession(true);
@@ -53,7 +43,7 @@ describe("DevicesPane", () => {
 
   it("shows no log-out and no QR approval before this session is confirmed, but changes the unused-session limit", async () => {
     await otherSession(true);
-    await service.call("POST", "/test/sessions/confirm", { accessToken: alice.accessToken, confirmed: false });
+    await local.service.call("POST", "/test/sessions/confirm", { accessToken: alice.accessToken, confirmed: false });
     render(<DevicesPane ttlDays={30} confirmed={false} userId={alice.userId} />);
     await screen.findByText("Active today");
     expect(screen.queryByRole("button", { name: /Log out/ })).toBeNull();
@@ -62,13 +52,13 @@ describe("DevicesPane", () => {
     expect(limit.value).toBe("30");
     await act(async () => fireEvent.change(limit, { target: { value: "365" } }));
     expect(limit.value).toBe("365");
-    await waitFor(() => expect(service.sent.some((request) => request.path === "/v1/sessions/settings")).toBe(true));
-    expect(service.sent.find((request) => request.path === "/v1/sessions/settings")?.body).toEqual({ ttlDays: 365 });
+    await waitFor(() => expect(local.service.sent.some((request) => request.path === "/v1/sessions/settings")).toBe(true));
+    expect(local.service.sent.find((request) => request.path === "/v1/sessions/settings")?.body).toEqual({ ttlDays: 365 });
   });
 
   it("shows the first 20 notices, an unknown kind as its own text and the danger ones marked", async () => {
     for (const kind of [...Array.from({ length: 23 }, () => "new_login"), "totp_disabled", "a_new_kind"]) {
-      await service.call("POST", "/test/session-events", { userId: alice.userId, kind });
+      await local.service.call("POST", "/test/session-events", { userId: alice.userId, kind });
     }
     render(<DevicesPane ttlDays={90} confirmed userId={alice.userId} />);
     const rows = await waitFor(() => region("Security notices").getAllByRole("listitem"));
@@ -91,7 +81,7 @@ describe("DevicesPane", () => {
     fireEvent.change(field, { target: { value: `https://example.invalid/qr#${"A".repeat(43)}` } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Continue" })));
     // The service knows no such login, so the card ends with its refusal in the error line.
-    await waitFor(() => expect(service.sent.some((request) => request.path === "/v1/auth/qr/peek")).toBe(true));
+    await waitFor(() => expect(local.service.sent.some((request) => request.path === "/v1/auth/qr/peek")).toBe(true));
     const alert = await screen.findByRole("alert");
     expect(alert.textContent).not.toBe("That is not a login code.");
     expect(screen.getByLabelText<HTMLInputElement>("Approve a QR login: paste the code from the new device").value).toBe("");

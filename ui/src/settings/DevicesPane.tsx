@@ -17,6 +17,8 @@ import { Button, Icon, TextField } from "../kit";
 import { parseQrLink, type QrCodeValue } from "../signin/qr-link";
 import { activityText, noticeOf } from "./session-texts";
 import { SettingSelect } from "./SettingSelect";
+import { useFormRun } from "./useFormRun";
+import { ErrorLine } from "./ErrorLine";
 
 export const DEVICES_REFRESH_INTERVAL = 10_000;
 export const MAX_NOTICES_SHOWN = 20;
@@ -43,9 +45,8 @@ const isTtl = (days: number): days is SessionTtlDays => TTL_OPTIONS.some((option
 /** The settings section "devices": the logged-in devices, log-outs, QR approval, notices and the unused-session limit. */
 export function DevicesPane({ ttlDays, confirmed, userId }: DevicesPaneProps) {
   const [lists, setLists] = useState<Lists | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run: runStep } = useFormRun();
   const [success, setSuccess] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const [pasted, setPasted] = useState("");
   const [qrCode, setQrCode] = useState<QrCodeValue | null>(null);
   const [ttl, setTtl] = useState<SessionTtlDays>(isTtl(ttlDays) ? ttlDays : 90);
@@ -64,20 +65,14 @@ export function DevicesPane({ ttlDays, confirmed, userId }: DevicesPaneProps) {
     read().catch((failure: unknown) => setError(failureText(failure)));
     const timer = setInterval(() => void read().catch(() => undefined), DEVICES_REFRESH_INTERVAL);
     return () => clearInterval(timer);
-  }, [read]);
+  }, [read, setError]);
 
-  const run = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    try {
+  /** Each action reads the lists again. */
+  const run = (action: () => Promise<unknown>) =>
+    runStep(async () => {
       await action();
       await read();
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const changeTtl = (days: SessionTtlDays) => {
     setTtl(days);
@@ -212,11 +207,7 @@ export function DevicesPane({ ttlDays, confirmed, userId }: DevicesPaneProps) {
           onChange={changeTtl}
         />
       </section>
-      {error && (
-        <p className="tw-settings-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </div>
   );
 }

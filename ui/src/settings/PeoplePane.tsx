@@ -2,8 +2,10 @@ import { useCallback, useEffect, useState } from "react";
 import { failureText } from "../account-security/failure-text";
 import { translate } from "../i18n";
 import { Button } from "../kit";
+import { useFormRun } from "./useFormRun";
 import { listBlocked, listContacts, removeContact, unblockUser, type Person } from "../people/people";
 import { Handle } from "./Handle";
+import { ErrorLine } from "./ErrorLine";
 
 interface Lists {
   contacts: Person[];
@@ -13,8 +15,7 @@ interface Lists {
 /** The settings section "people": the connections and the blocked users, each with its undo. */
 export function PeoplePane() {
   const [lists, setLists] = useState<Lists | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useFormRun();
 
   const read = useCallback(async () => {
     const [contacts, blocked] = await Promise.all([listContacts(), listBlocked()]);
@@ -23,20 +24,14 @@ export function PeoplePane() {
 
   useEffect(() => {
     read().catch((failure: unknown) => setError(failureText(failure)));
-  }, [read]);
+  }, [read, setError]);
 
-  const act = async (action: () => Promise<void>) => {
-    setBusy(true);
-    setError(null);
-    try {
+  /** Each action reads both lists again. */
+  const act = (action: () => Promise<void>) =>
+    run(async () => {
       await action();
       await read();
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const listOf = (heading: string, people: Person[] | undefined, empty: string, button: string, action: (id: string) => Promise<void>) => (
     <section className="tw-settings-section" aria-label={heading}>
@@ -64,11 +59,7 @@ export function PeoplePane() {
     <div className="tw-settings-pane-body">
       {listOf(translate("Connections"), lists?.contacts, translate("None yet."), translate("Remove"), removeContact)}
       {listOf(translate("Blocked"), lists?.blocked, translate("No one."), translate("Unblock"), unblockUser)}
-      {error && (
-        <p className="tw-settings-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </div>
   );
 }

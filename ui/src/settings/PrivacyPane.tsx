@@ -6,6 +6,7 @@ import { Switch } from "../kit";
 import { resealOwnProfile } from "../profiles";
 import { reloadPrivacySummary } from "../session/privacy-summary";
 import { SettingSelect } from "./SettingSelect";
+import { ErrorLine } from "./ErrorLine";
 
 type Audience = "everyone" | "connections" | "nobody";
 type AudienceKey = "lastSeen" | "photo" | "bio" | "forwards";
@@ -123,11 +124,7 @@ export function PrivacyPane({ userId }: { userId: string }) {
           onChange={(defaultAutoDeleteSeconds) => void change({ defaultAutoDeleteSeconds })}
         />
       </section>
-      {error && (
-        <p className="tw-settings-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </div>
   );
 }

@@ -1,10 +1,9 @@
 // The profile section against the local service; the engine's privacy read and key sharing are stand-ins.
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import * as engine from "../engine";
 import { readOwnProfile } from "../profiles";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault } from "../vault";
 import { ProfileEditor } from "./ProfileEditor";
 
@@ -22,22 +21,16 @@ vi.mock("../files/prepare-profile-photo", () => ({
 const HISTORY_KEY = new Uint8Array(32).fill(3);
 
 describe("ProfileEditor", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let alice: { userId: string };
 
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
+  beforeAll(() => {
     URL.createObjectURL ??= () => "blob:photo";
     URL.revokeObjectURL ??= () => undefined;
   });
-  afterAll(() => service.close());
 
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    alice = await service.signIn("alice", shell);
+    alice = await local.service.signIn("alice", local.shell);
     vi.spyOn(vault, "read").mockImplementation(async () => ({ ...emptyContents(), historyKey: HISTORY_KEY }));
     vi.mocked(engine.getPrivacy).mockResolvedValue({ photo: "nobody", bio: "connections" });
     vi.mocked(engine.shareProfileWithAll).mockResolvedValue(undefined);

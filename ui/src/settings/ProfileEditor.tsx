@@ -21,6 +21,7 @@ import {
 } from "../profiles";
 import { accountLimit } from "../session/account-limits";
 import { ProfilePreview, type Audiences } from "./ProfilePreview";
+import { ErrorLine } from "./ErrorLine";
 
 export const PROFILE_PHOTO_SIDE = 640;
 const PHOTO_TYPES = "image/jpeg,image/png,image/webp";
@@ -157,11 +158,7 @@ export function ProfileEditor({ userId, username }: { userId: string; username: 
             </Button>
           </div>
         </form>
-        {error && (
-          <p className="tw-settings-error" role="alert">
-            {error}
-          </p>
-        )}
+        <ErrorLine text={error} />
       </section>
       {earlier.length > 0 && (
         <section className="tw-settings-card" aria-label={translate("Earlier photos")}>

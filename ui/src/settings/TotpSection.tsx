@@ -6,6 +6,7 @@ import { translate } from "../i18n";
 import { Button, QrCode, TextField } from "../kit";
 import type { AccountFormControl } from "./account-form";
 import { useFormRun } from "./useFormRun";
+import { ErrorLine } from "./ErrorLine";
 
 export interface TotpSectionProps {
   totp: TotpState;
@@ -70,11 +71,7 @@ export function TotpSection({ totp, hasPassword, control }: TotpSectionProps) {
   const codeForm = (button: string, danger: boolean, extra?: ReactNode) => (
     <form className="tw-settings-form" onSubmit={submit}>
       <CodeField label={translate("Code from the app")} value={code} onChange={setCode} />
-      {step.error && (
-        <p className="tw-settings-error" role="alert">
-          {step.error}
-        </p>
-      )}
+      <ErrorLine text={step.error} />
       {extra}
       <div className="tw-settings-actions">
         <Button onClick={control.close}>{translate("Cancel")}</Button>

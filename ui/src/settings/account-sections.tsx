@@ -15,18 +15,11 @@ import type { AccountFormControl } from "./account-form";
 import { SettingSelect } from "./SettingSelect";
 import { useFormRun } from "./useFormRun";
 import { Handle } from "./Handle";
+import { ErrorLine } from "./ErrorLine";
 
 interface SectionProps {
   account: Account;
   control: AccountFormControl;
-}
-
-function FormError({ text }: { text: string | null }) {
-  return text ? (
-    <p className="tw-settings-error" role="alert">
-      {text}
-    </p>
-  ) : null;
 }
 
 export function UsernameSection({ account, control, onRenamed }: SectionProps & { onRenamed(username: string): void }) {
@@ -73,7 +66,7 @@ export function UsernameSection({ account, control, onRenamed }: SectionProps & 
             value={name}
             onChange={(event) => setName(event.target.value)}
           />
-          <FormError text={step.error} />
+          <ErrorLine text={step.error} />
           <div className="tw-settings-actions">
             <Button onClick={control.close}>{translate("Cancel")}</Button>
             <Button type="submit" variant="primary" disabled={step.busy}>
@@ -277,7 +270,7 @@ export function EmailSection({ account, control }: SectionProps) {
             {codeField(translate("Code sent to the current email"), currentCode, setCurrentCode)}
             {codeField(translate("Code sent to the new email"), newCode, setNewCode)}
             <SpamHint />
-            <FormError text={step.error} />
+            <ErrorLine text={step.error} />
             <div className="tw-settings-actions">
               <Button onClick={control.close}>{translate("Cancel")}</Button>
               <Button type="submit" variant="primary" disabled={step.busy}>

@@ -6,7 +6,6 @@ export function useFormRun() {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const run = async (step: () => Promise<unknown>) => {
-    if (busy) return;
     setBusy(true);
     setError(null);
     try {
