@@ -121,14 +121,15 @@ async function enterMailedCode(page: Page, email: string): Promise<void> {
   await page.getByLabel("Code", { exact: true }).fill(await latestCode(email));
 }
 
-/** Signs a new account up in the page; answers the recovery key it showed. */
-async function signUp(page: Page, email: string, username: string): Promise<string> {
+/** Signs a new account up in the page; answers the recovery key it showed, after `atRecoveryKey` ran there. */
+async function signUp(page: Page, email: string, username: string, atRecoveryKey?: () => Promise<void>): Promise<string> {
   await toCode(page, email);
   await enterMailedCode(page, email);
   await heading(page, "Choose a username").waitFor();
   await page.getByLabel("Username").fill(`@${username}`);
   await page.getByRole("button", { name: "Continue" }).click();
-  await heading(page, "Your recovery key").waitFor({ timeout: 45_000 });
+  await heading(page, "Your recovery key").waitFor();
+  await atRecoveryKey?.();
   const shown = (await page.getByLabel("Recovery key").textContent()) ?? "";
   await page.getByRole("button", { name: "Continue" }).click();
   await page.waitForURL(`${pages.origin}/chats/`);
@@ -151,9 +152,7 @@ async function sessionsOf(token: string) {
 }
 
 describe("sign-up", () => {
-  // Retried once: the first sign-up of a run now and then never reaches the recovery key step under a loaded
-  // `make test`, a fault still to be found (it has not been seen alone or in a quiet run).
-  test("reaches the chats with a history key that the shown recovery key opens on another sign-in", { retry: 1 }, async () => {
+  test("reaches the chats with a history key that the shown recovery key opens on another sign-in", async () => {
     const { page } = first;
     const shown = await signUp(page, "ann@example.test", "ann");
     expect(shown).toMatch(/^([0-9A-HJKMNP-TV-Z]{4}-){7}[0-9A-HJKMNP-TV-Z]{4}$/);
@@ -167,6 +166,21 @@ describe("sign-up", () => {
     await second.page.getByLabel("Recovery key").fill(shown.toLowerCase().replace(/-/g, " "));
     await second.page.getByRole("button", { name: "Use recovery key" }).click();
     await expectChatsWithKey(second.page);
+  });
+
+  test("an account check that outlasts the sign-up leaves the recovery key on screen", async () => {
+    // The start page's check of an earlier session is answered only after the sign-up stored its own.
+    await service.control("POST", "/test/faults", { method: "GET", path: "/v1/accounts/me", delayMs: 12_000 });
+    const checks = async () => (await service.requests()).filter((request) => request.path === "/v1/accounts/me").length;
+    const { page } = first;
+    await signUp(page, "sue@example.test", "sue", async () => {
+      // Its retry after the refresh: the check has its answer.
+      await expect.poll(checks, { timeout: 30_000 }).toBeGreaterThanOrEqual(2);
+      await page.waitForTimeout(300);
+      expect(page.url()).toBe(`${pages.origin}/`);
+      await heading(page, "Your recovery key").waitFor({ timeout: 1000 });
+    });
+    await expectChatsWithKey(page);
   });
 
   test("a fresh start makes a new recovery key without the step dots", async () => {

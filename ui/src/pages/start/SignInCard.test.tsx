@@ -45,6 +45,7 @@ beforeEach(async () => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
   vi.resetModules();
   navigation.openPage.mockReset();
+  navigation.replacePage.mockReset();
   vaults.created = [];
   routes = defaultRoutes();
   calls = [];
@@ -247,5 +248,43 @@ describe("the QR step", () => {
     expect(screen.getByRole("alert").textContent).toBe("Something went wrong. Check your connection and try again.");
     expect(vaults.created).toEqual([]);
     expect(shell.keychain).toBeNull();
+  });
+});
+
+describe("the account check beside the card's own finish", () => {
+  const signIn = async () => {
+    fireEvent.change(screen.getByLabelText("Code"), { target: { value: "123456" } });
+    return "Open your messages";
+  };
+  const signUp = async () => {
+    routes["/v1/auth/code"] = () => json(200, { next: "username", flowId: "f-2" });
+    routes["/v1/accounts/signup/username"] = noContent;
+    routes["/v1/accounts/signup/complete"] = () =>
+      json(200, { session: { accessToken: "a", refreshToken: "r" }, user: { id: "u1", username: "alice" } });
+    fireEvent.change(screen.getByLabelText("Code"), { target: { value: "123456" } });
+    await eventually(() => screen.getByRole("heading", { name: "Choose a username" }));
+    fireEvent.change(screen.getByLabelText("Username"), { target: { value: "alice" } });
+    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    return "Your recovery key";
+  };
+
+  // A slow check finds the session the finish just stored: the card still leads to its own next step.
+  it.each([
+    ["a sign-in by code", signIn],
+    ["a sign-up", signUp],
+  ])("a check answered after %s began leaves the card on its step", async (_, finish) => {
+    let answerCheck = () => undefined as void;
+    routes["/v1/accounts/me"] = () =>
+      new Promise<Response>((resolve) => {
+        answerCheck = () => resolve(json(200, { id: "u1", username: "alice" }));
+      });
+    await toCodeStep();
+    const next = await finish();
+    await eventually(() => screen.getByRole("heading", { name: next }));
+    expect(vaults.created.map(([userId]) => userId)).toEqual(["u1"]);
+    answerCheck();
+    await advance(1000);
+    expect(navigation.replacePage).not.toHaveBeenCalled();
+    expect(screen.getByRole("heading", { name: next })).not.toBeNull();
   });
 });

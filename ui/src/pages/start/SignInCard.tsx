@@ -23,8 +23,8 @@ const STEPS: Record<Exclude<Step, "qr">, (props: { flow: SignInFlow }) => ReactN
 
 /** The sign-in card: the account check, then one of its seven steps. */
 export function SignInCard() {
-  const check = useAccountCheck();
   const flow = useSignInFlow();
+  const check = useAccountCheck(flow.signingIn);
   const [qrRound, setQrRound] = useState(0);
   const { step } = flow.state;
   useEffect(() => {

@@ -1,5 +1,5 @@
 // The start page's account check: a live session moves on to the chats at once.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { ApiError } from "../../api/api-error";
 import { translate } from "../../i18n";
 import { fetchMe } from "../../session/account";
@@ -15,7 +15,12 @@ export interface AccountCheck {
   error: string | null;
 }
 
-export function useAccountCheck(): AccountCheck {
+/**
+ * `signingIn` turns true once the card's own finish begins. A check still running then would only
+ * find the session that finish stores, so its answer is dropped: the finish leads on (recovery
+ * key, unlock or the chats), and no replacement cuts its vault short.
+ */
+export function useAccountCheck(signingIn: RefObject<boolean>): AccountCheck {
   const [checking, setChecking] = useState(isMarkedSignedIn);
   const [error, setError] = useState<string | null>(null);
   const started = useRef(false);
@@ -24,8 +29,11 @@ export function useAccountCheck(): AccountCheck {
     if (started.current) return;
     started.current = true;
     fetchMe().then(
-      () => replacePage("/chats/"),
+      () => {
+        if (!signingIn.current) replacePage("/chats/");
+      },
       (failure: unknown) => {
+        if (signingIn.current) return;
         if (failure instanceof SignedOut) clearSignedInMarker();
         else if (!(failure instanceof ApiError) && !isAbort(failure)) {
           setError(translate("Something went wrong. Check your connection and try again."));

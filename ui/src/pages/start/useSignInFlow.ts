@@ -38,6 +38,8 @@ export function useSignInFlow() {
   // The flow id as the latest action left it, for actions that follow within one step.
   const flow = useRef("");
   const startControl = useRef<AbortController | null>(null);
+  // Set when a finish or fresh start begins: from then on this card, not the account check, leads on.
+  const signingIn = useRef(false);
 
   const setFlowId = (id: string) => {
     flow.current = id;
@@ -65,6 +67,7 @@ export function useSignInFlow() {
   }
 
   async function finish(id: string, secret?: Uint8Array): Promise<void> {
+    signingIn.current = true;
     const result = await finishSignIn(id, secret);
     if (result.unlocked) {
       openPage("/chats/");
@@ -80,6 +83,7 @@ export function useSignInFlow() {
     setRecoveryKey(key);
     setSignUp(isSignUp);
     void run(translate("Securing your account on this device…"), async () => {
+      signingIn.current = true;
       const result = await (isSignUp ? completeSignUp : finishNewPassword)(flow.current, key);
       setUserId(result.user.id);
       setStep("recovery");
@@ -206,6 +210,7 @@ export function useSignInFlow() {
     setError,
     setEmail,
     actions,
+    signingIn,
   };
 }
 
