@@ -1,5 +1,5 @@
 // The choice of starting a chat with a user name as oneself or anonymously.
-import { useRef, useState, type Ref } from "react";
+import { useEffect, useRef, useState, type Ref } from "react";
 import type { Chat } from "../engine/chat";
 import { translate } from "../i18n";
 import { Dialog } from "../kit";
@@ -34,13 +34,25 @@ export function StartAsDialog({ username, onStarted, onCancel, starters }: Start
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const first = useRef<HTMLButtonElement>(null);
+  // A choice that finishes after Cancel opens nothing.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
   const pick = (choice: StartChoice) => {
     setBusy(true);
     setError(null);
-    startChat(username, choice, starters).then(onStarted, (failure: unknown) => {
-      setBusy(false);
-      setError(startErrorText(failure, username));
-    });
+    startChat(username, choice, starters).then(
+      (chat) => shown.current && onStarted(chat),
+      (failure: unknown) => {
+        if (!shown.current) return;
+        setBusy(false);
+        setError(startErrorText(failure, username));
+      },
+    );
   };
   return (
     <Dialog title={translate("Message @{name}", { name: username })} onCancel={onCancel} initialFocus={() => first.current}>

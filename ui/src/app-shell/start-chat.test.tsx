@@ -107,6 +107,14 @@ describe("StartAsDialog", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
+  it("a choice that finishes after Cancel opens nothing", async () => {
+    const { anonymously, onStarted } = openDialog();
+    fireEvent.click(screen.getByText("Anonymously").closest("button")!);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await act(async () => anonymously.settle().done(testChat("late")));
+    expect(onStarted).not.toHaveBeenCalled();
+  });
+
   it("stays open with the error after a failure, and can be tried again", async () => {
     const { asMe, onStarted } = openDialog();
     fireEvent.click(screen.getByText("As me").closest("button")!);
