@@ -1,4 +1,5 @@
 // The two refusals of files: before an upload (`NotAllowed`) and of a downloaded file (`BadFile`).
+import { translate } from "../i18n";
 
 /** A file refused before upload; the message is the reason shown. */
 export class NotAllowed extends Error {
@@ -9,7 +10,7 @@ export class NotAllowed extends Error {
 export class BadFile extends Error {
   override readonly name = "BadFile";
 
-  constructor(message = "This file is damaged or not what it claims to be.") {
-    super(message);
+  constructor(message?: string) {
+    super(message ?? translate("This file is damaged or not what it claims to be."));
   }
 }

@@ -1,4 +1,5 @@
 // A GIF (animated WebP) made ready to send: its EXIF and XMP chunks dropped, their VP8X flags cleared.
+import { translate } from "../i18n";
 import { NotAllowed } from "./errors";
 import { imageSize, imageSizeAllowed, sniffKind } from "./image-header";
 import { MAX_GIF_BYTES } from "./limits";
@@ -7,7 +8,7 @@ import type { PreparedAttachment } from "./prepared";
 const DROPPED = new Set(["EXIF", "XMP "]);
 const METADATA_FLAGS = 0x0c;
 
-const refused = () => new NotAllowed("This GIF can’t be sent.");
+const refused = () => new NotAllowed(translate("This GIF can’t be sent."));
 
 /** The RIFF chunks from offset 12 without the metadata ones; fewer than 8 bytes after the last are dropped. */
 function keptChunks(bytes: Uint8Array<ArrayBuffer>): Uint8Array<ArrayBuffer>[] {

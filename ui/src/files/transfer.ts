@@ -4,6 +4,7 @@ import { apiClient, type ApiClient } from "../api/client";
 import { ApiError } from "../api/api-error";
 import { expectData } from "../api/expect-data";
 import { base64url } from "../codec/base64";
+import { translate } from "../i18n";
 import type { Attachment } from "../message";
 import { withSession } from "../session/with-session";
 import { chunkCipherLength, fileChunks, importFileKey, openChunk, sealChunk } from "./chunk-crypto";
@@ -85,7 +86,7 @@ async function getChunk(client: ApiClient, fileId: string, index: number): Promi
     );
     return new Uint8Array(data as ArrayBuffer);
   } catch (error) {
-    if (error instanceof ApiError && error.status === 404) throw new BadFile("This file was deleted.");
+    if (error instanceof ApiError && error.status === 404) throw new BadFile(translate("This file was deleted."));
     throw error;
   }
 }
@@ -95,7 +96,7 @@ function checkHead(head: Uint8Array, attachment: Attachment): void {
   if (sniffKind(head) !== attachment.kind) throw new BadFile();
   if (!isImageKind(attachment.kind)) return;
   const size = imageSize(head, attachment.kind);
-  if (!size || !imageSizeAllowed(size)) throw new BadFile("This image is too large to show.");
+  if (!size || !imageSizeAllowed(size)) throw new BadFile(translate("This image is too large to show."));
 }
 
 /** Downloads and opens the attachment's file: a blob of its kind, or `BadFile`, or the API error. */

@@ -1,0 +1,3 @@
+export { ChatAttachments, type ChatAttachmentsProps } from "./ChatAttachments";
+export { StorageSettings } from "./StorageSettings";
+export { startFileTransfer } from "../files/engine-seams";
