@@ -27,7 +27,8 @@ import {
 import { AccountShot } from "./account";
 import { ShellShot } from "./app-shell";
 import { BusinessShot } from "./business";
-import { EmojiDemo, EmojiShot } from "./emoji";
+import { EmojiDemo, EmojiShot, EmojiStatusDemo } from "./emoji";
+import { installEmojiViews } from "../src/emoji";
 import { BadgesDemo, ChatRowsDemo, LinkDialogDemo, MenuDemo, MessagesDemo } from "./messages";
 import { NotificationsDemo, UpdatesDemo } from "./notifications";
 import { PasscodeLockDemo, PasscodeSettingsDemo } from "./passcode";
@@ -161,6 +162,9 @@ function Gallery() {
       <Section title="Emoji">
         <EmojiDemo />
       </Section>
+      <Section title="Emoji status and badges">
+        <EmojiStatusDemo />
+      </Section>
       <Section title="Icons">
         <div className="gallery-icons">
           {(Object.keys(ICONS) as IconName[]).map((name) => (
@@ -186,4 +190,6 @@ function Gallery() {
 }
 
 const shown = new URLSearchParams(location.search);
-mountPage(shown.has("account") ? <AccountShot /> : shown.has("shell") ? <ShellShot scene={shown.get("shell") ?? ""} /> : shown.has("business") ? <BusinessShot scene={shown.get("business") ?? ""} /> : shown.has("emoji") ? <EmojiShot params={shown} /> : shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);
+// The status shot draws statuses as the chats page does; the rest of the gallery keeps emoji codes as text.
+if (shown.has("emoji-status")) installEmojiViews();
+mountPage(shown.has("account") ? <AccountShot /> : shown.has("shell") ? <ShellShot scene={shown.get("shell") ?? ""} /> : shown.has("business") ? <BusinessShot scene={shown.get("business") ?? ""} /> : shown.has("emoji-status") ? <EmojiStatusDemo /> : shown.has("emoji") ? <EmojiShot params={shown} /> : shown.has("lock") ? <PasscodeLockDemo /> : shown.has("link") ? <LinkDialogDemo /> : shown.has("menu") ? <MenuDemo /> : <Gallery />);

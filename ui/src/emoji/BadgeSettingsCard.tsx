@@ -93,7 +93,7 @@ export function BadgeSettingsCard({ info, username, userId, onSaved }: BadgeSett
       </h3>
       <div className="tw-badge-card-preview">
         <Avatar name={initialsSource(profileName, username)} colorIndex={profileColourIndex(preview) ?? USUAL_COLOUR_INDEX} />
-        <span className="tw-badge-card-name">{displayName}</span>
+        <bdi className="tw-badge-card-name">{displayName}</bdi>
         <BadgeRow badges={preview} size={16} />
       </div>
 
