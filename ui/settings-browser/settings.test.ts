@@ -270,12 +270,12 @@ test("profile: a connected peer sees the name, bio and photo, then no bio after 
   await showSettings(a1, shown);
   const page = a1.page;
   await page.locator(".tw-settings-pane .tw-profile").waitFor();
-  await expect.poll(() => page.getByRole("button", { name: "Save" }).isEnabled()).toBe(true);
+  await expect.poll(() => section(page, "Your profile").getByRole("button", { name: "Save" }).isEnabled()).toBe(true);
 
   await page.getByLabel("First name").fill("Alice");
   await page.getByLabel("Last name").fill("Liddell");
   await page.getByLabel("Bio").fill("Curiouser and curiouser.");
-  await page.getByRole("button", { name: "Save" }).click();
+  await section(page, "Your profile").getByRole("button", { name: "Save" }).click();
   await expect.poll(() => statusLine(page).textContent()).toBe("Profile saved.");
   for (const file of ["transparent.png", "rotated.jpg"]) {
     await page.getByLabel("Choose a profile photo").setInputFiles(resolve(FIXTURES, file));
@@ -329,6 +329,7 @@ test("profile: a connected peer sees the name, bio and photo, then no bio after 
     ["settings-notifications", "notifications"],
     ["settings-appearance", "appearance"],
     ["settings-business", "business"],
+    ["settings-emoji", "emoji"],
   ] as const) {
     await screenshots(a1, { ...shown, initialSection }, screen);
   }

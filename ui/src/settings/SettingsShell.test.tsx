@@ -11,9 +11,10 @@ vi.mock("../session/account", () => ({ fetchMe: vi.fn() }));
 vi.mock("../session/account-limits", () => ({ loadAccountInfo: vi.fn(), onAccountInfoChange: vi.fn(() => () => undefined) }));
 vi.mock("../profiles", () => ({ readOwnProfile: vi.fn(), usePhotoUrl: () => undefined }));
 vi.mock("../updates", () => ({ VersionRow: () => <div>version row</div> }));
+vi.mock("../emoji/EmojiStatusEntry", () => ({ EmojiStatusEntry: () => <button type="button">emoji status</button> }));
 vi.mock("../bridge/shell-bridge", () => ({ openExternal: vi.fn(), webBase: () => "https://velmor.test" }));
 
-const ALL: SectionId[] = ["profile", "account", "devices", "privacy", "people", "lock", "notifications", "appearance", "business"];
+const ALL: SectionId[] = ["profile", "account", "devices", "privacy", "people", "lock", "notifications", "appearance", "business", "emoji"];
 const panesOf = (sections: SectionId[]): SettingsPanes =>
   Object.fromEntries(sections.map((section) => [section, ({ ttlDays }: { ttlDays: number }) => <p>{`${section} pane, ${ttlDays} days`}</p>]));
 
@@ -39,6 +40,7 @@ describe("SettingsShell", () => {
     await act(async () => undefined);
     const lists = nav().getAllByRole("list");
     expect(lists.map((list) => within(list).getAllByRole("listitem").map((item) => item.textContent))).toEqual([
+      ["emoji status"],
       ["AccountUsername, password, authenticator, email", "DevicesLogged-in devices and QR login"],
       ["Passcode lockLock this device with a passcode"],
       ["AppearanceTheme, colour, text size, language"],
@@ -53,6 +55,7 @@ describe("SettingsShell", () => {
     [false, "profile" as const, "Profile", "Confirm this device from another of your devices first."],
     [false, "account" as const, "Account", "Confirm this device from another of your devices first."],
     [false, "business" as const, "Business", ""],
+    [false, "emoji" as const, "Custom emoji", ""],
     [false, "people" as const, "Connections and blocked", "people pane, 30 days"],
   ])("confirmed %s, opened at %s, shows %s", async (confirmed, initial, heading, body) => {
     showShell(confirmed, ALL, initial);

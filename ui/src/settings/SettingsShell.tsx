@@ -1,6 +1,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { openExternal, webBase } from "../bridge/shell-bridge";
 import { BadgeRow, profileColourIndex, type Badges } from "../badges";
+import { EmojiStatusEntry } from "../emoji/EmojiStatusEntry";
 import { translate } from "../i18n";
 import { Avatar, Icon } from "../kit";
 import { readOwnProfile, usePhotoUrl, type Profile } from "../profiles";
@@ -142,6 +143,11 @@ export function SettingsShell({ userId, username, confirmed, initialSection, pan
             </span>
           </button>
         )}
+        <ul className="tw-settings-nav-list">
+          <li>
+            <EmojiStatusEntry className="tw-settings-nav-row" textClassName="tw-settings-nav-label" />
+          </li>
+        </ul>
         {NAV_GROUPS.map((group) => {
           const rows = listed.filter((entry) => entry.group === group);
           return rows.length > 0 && <ul key={group} className="tw-settings-nav-list">{rows.map(rowOf)}</ul>;

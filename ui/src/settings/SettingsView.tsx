@@ -1,5 +1,6 @@
 import { AppearancePane } from "../appearance/AppearancePane";
 import { BusinessEditor } from "../business/BusinessEditor";
+import { EmojiPacksPane } from "../emoji/EmojiPacksPane";
 import { getPrivacy, putPrivacy } from "../engine";
 import { NotificationsPane } from "../notifications/NotificationsPane";
 import { PasscodeSettings } from "../vault/PasscodeSettings";
@@ -7,7 +8,7 @@ import { AccountPane } from "./AccountPane";
 import { DevicesPane } from "./DevicesPane";
 import { PeoplePane } from "./PeoplePane";
 import { PrivacyPane } from "./PrivacyPane";
-import { ProfileEditor } from "./ProfileEditor";
+import { ProfileSection } from "./ProfileSection";
 import type { SectionId } from "./sections";
 import { SettingsShell, type SettingsPanes } from "./SettingsShell";
 
@@ -30,7 +31,7 @@ export interface SettingsViewProps {
 /** The settings screen with the pane of every section. */
 export function SettingsView({ userId, username, confirmed, initialSection, onBack, onSignOut, onDeleted, onUsernameChanged }: SettingsViewProps) {
   const panes: SettingsPanes = {
-    profile: () => <ProfileEditor userId={userId} username={username} />,
+    profile: () => <ProfileSection userId={userId} username={username} />,
     account: () => <AccountPane onDeleted={onDeleted} onRenamed={onUsernameChanged} />,
     devices: ({ ttlDays }) => <DevicesPane ttlDays={ttlDays} confirmed={confirmed} userId={userId} />,
     privacy: () => <PrivacyPane userId={userId} />,
@@ -39,6 +40,7 @@ export function SettingsView({ userId, username, confirmed, initialSection, onBa
     notifications: () => <NotificationsPane getPrivacy={getPrivacy} putPrivacy={putPrivacy} />,
     appearance: () => <AppearancePane />,
     business: () => <BusinessEditor />,
+    emoji: () => <EmojiPacksPane />,
   };
   return (
     <SettingsShell

@@ -2,7 +2,17 @@
 import type { IconName } from "../kit";
 import { textTable } from "../i18n";
 
-export type SectionId = "profile" | "account" | "devices" | "privacy" | "people" | "lock" | "notifications" | "appearance" | "business";
+export type SectionId =
+  | "profile"
+  | "account"
+  | "devices"
+  | "privacy"
+  | "people"
+  | "lock"
+  | "notifications"
+  | "appearance"
+  | "business"
+  | "emoji";
 
 export interface SettingsSection {
   value: SectionId;
@@ -23,6 +33,7 @@ export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   { value: "notifications", icon: "bell", group: 3, confirmedOnly: false },
   { value: "appearance", icon: "palette", group: 3, confirmedOnly: false },
   { value: "business", icon: "briefcase", group: 4, confirmedOnly: true },
+  { value: "emoji", icon: "smile", group: 4, confirmedOnly: true },
 ];
 
 export const SECTION_TEXTS = textTable({
@@ -35,6 +46,7 @@ export const SECTION_TEXTS = textTable({
   notifications: { label: "Notifications and sounds", hint: "Push, sounds and badge" },
   appearance: { label: "Appearance", hint: "Theme, colour, text size, language" },
   business: { label: "Business", hint: "Hours, address, greeting and quick replies" },
+  emoji: { label: "Custom emoji", hint: "Your emoji packs" },
 });
 
 export const NAV_GROUPS = [1, 2, 3, 4] as const;
