@@ -1,13 +1,16 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FoundUser } from "../engine/people";
-import { contactUsers, enterPick, newChatQuery, newChatStatus, type Contact } from "./new-chat";
+import { contactUsers, enterPick, loadContacts, newChatQuery, newChatStatus, type Contact } from "./new-chat";
 import { NewChatDialog } from "./NewChatDialog";
 
 vi.mock("../profiles/peer-profiles", async (original) => ({
   ...(await original<object>()),
   peerProfile: async () => ({ first: "", last: "", name: "", bio: "" }),
 }));
+
+const contactsAnswer = vi.hoisted(() => ({ next: (): Promise<unknown> => Promise.resolve({ contacts: [] }) }));
+vi.mock("../session/with-session", () => ({ withSession: () => contactsAnswer.next() }));
 
 const user = (id: string, username: string): FoundUser => ({ id, username, badges: {} });
 const contact = (id: string, username: string, name = ""): Contact => ({ ...user(id, username), name });
@@ -30,6 +33,17 @@ describe("the new-chat rules", () => {
     ]);
     expect(contactUsers({ contacts: "none" })).toEqual([]);
     expect(contactUsers(null)).toEqual([]);
+  });
+
+  it("names each contact from its profile; an unreadable profile leaves the name empty, a failed load gives none", async () => {
+    contactsAnswer.next = async () => ({ contacts: [{ user: { id: "u1", username: "maya" } }, { user: { id: "u2", username: "sam" } }] });
+    const read = vi.fn(async (userId: string) => {
+      if (userId === "u2") throw new Error("no keys");
+      return { name: "Maya Lind" };
+    });
+    expect(await loadContacts(read)).toEqual([contact("u1", "maya", "Maya Lind"), contact("u2", "sam")]);
+    contactsAnswer.next = () => Promise.reject(new Error("offline"));
+    expect(await loadContacts(read)).toEqual([]);
   });
 
   it.each([
