@@ -1,7 +1,18 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { OfficialChannel } from "./OfficialChannel";
-import { NO_OFFICIAL, OfficialFeed, officialOf, type OfficialChannelState } from "./official";
+import { fetchOfficial, markOfficialRead, NO_OFFICIAL, OfficialFeed, officialOf, setOfficialMuted, type OfficialChannelState } from "./official";
+
+const service = vi.hoisted(() => ({ requests: [] as unknown[][] }));
+vi.mock("../api/client", () => {
+  const answer = (data: unknown, status = 200) => Promise.resolve({ data, response: new Response(null, { status }) });
+  return {
+    apiClient: () => ({
+      GET: (...args: unknown[]) => (service.requests.push(["GET", ...args]), answer({ messages: [{ id: "m1", body: "hi", createdAt: "2026-03-02T09:00:00Z" }], unread: 1 })),
+      PUT: (...args: unknown[]) => (service.requests.push(["PUT", ...args]), answer(undefined, 204)),
+    }),
+  };
+});
 
 const message = (id: string, createdAt: string, body = `news ${id}`) => ({ id, body, createdAt });
 const channelOf = (ids: string[], fields: Partial<{ muted: boolean; unread: number }> = {}) =>
@@ -25,6 +36,22 @@ describe("the channel record", () => {
       muted: false,
       unread: 0,
     });
+  });
+});
+
+describe("the channel's requests", () => {
+  it("GET /v1/official with its defaults, and PUT /v1/official/prefs with {muted} or {read: true}", async () => {
+    service.requests.length = 0;
+    expect(await fetchOfficial()).toEqual({ messages: [{ id: "m1", body: "hi", at: Date.UTC(2026, 2, 2, 9) }], muted: false, unread: 1 });
+    await setOfficialMuted(true);
+    await setOfficialMuted(false);
+    await markOfficialRead();
+    expect(service.requests).toEqual([
+      ["GET", "/v1/official"],
+      ["PUT", "/v1/official/prefs", { body: { muted: true } }],
+      ["PUT", "/v1/official/prefs", { body: { muted: false } }],
+      ["PUT", "/v1/official/prefs", { body: { read: true } }],
+    ]);
   });
 });
 
