@@ -1,7 +1,9 @@
 // Two real program instances, each in a desktop session of its own, against the local service: A signs
 // up, saves its recovery key as a file twice, is signed out by the service, signs in again and opens
 // its messages with that key; B then signs in to the same account and gets the history key from A by
-// the hand-off, the same code shown on both screens. Each page is driven by its probe.
+// the hand-off, the same code shown on both screens. Each page is driven by its probe, and asks for
+// screenshots of its window at the steps worth seeing (written to program-screenshots/ in the build tree)
+// by a request the service logs, since the page's console output reaches this test late.
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -65,6 +67,31 @@ const HELPERS = `
     }
     return text ? JSON.parse(text) : undefined;
   };
+  // The test finds this request in the service's log and takes a picture of the window; the page holds still.
+  const shot = async (name) => {
+    await document.fonts.ready;
+    await control("GET", "/v1/probe-shot/" + name).catch(() => undefined);
+    await sleep(1500);
+  };
+  // After the hand-off, the chats page once in each language and palette, one load each; false once done.
+  const LOOKS = [["en", "vault"], ["en", "daylight"], ["ar", "vault"], ["ar", "daylight"]];
+  const showLooks = async (who) => {
+    const at = Number(localStorage.getItem("probe-look") ?? "-1");
+    if (at >= 0) {
+      await until(() => document.querySelector(".tw-signed-in"), "the chats");
+      await sleep(500);
+      await shot(who + "-chats-" + LOOKS[at].join("-"));
+    }
+    if (at + 1 === LOOKS.length) {
+      localStorage.removeItem("tw-appearance");
+      return false;
+    }
+    const [lang, theme] = LOOKS[at + 1];
+    localStorage.setItem("probe-look", String(at + 1));
+    localStorage.setItem("tw-appearance", JSON.stringify({ lang, theme }));
+    setTimeout(() => location.reload(), 300);
+    return true;
+  };
   const stage = (next) => (next === undefined ? localStorage.getItem("probe-stage") : localStorage.setItem("probe-stage", next));
   const onStart = location.pathname === "/" || location.pathname === "/index.html";
   const onChats = location.pathname.startsWith("/chats");
@@ -91,6 +118,7 @@ const probeA = `${HELPERS}
     (await button("Continue")).click();
     const key = (await until(() => document.querySelector(".tw-recovery-key"), "the recovery key")).textContent;
     localStorage.setItem("probe-key", key);
+    await shot("a-recovery-key");
     (await button("Save as file")).click();
     await sleep(1500);
     (await button("Save as file")).click();
@@ -123,10 +151,14 @@ const probeA = `${HELPERS}
     console.log("VELMOR-A-READY " + JSON.stringify({ oldChats }));
     (await button("Give it my messages")).click();
     const code = (await until(() => document.querySelector(".tw-new-login .tw-handoff-code"), "the code on A")).textContent;
+    await shot("a-code");
     (await button("Yes, same code")).click();
     await until(() => !document.querySelector(".tw-new-login"), "the prompt to close");
+    stage("looks");
+    await showLooks("a");
     return { stage: "handed", code, oldChats };
   }
+  if (onChats && stage() === "looks") return { stage: (await showLooks("a")) ? "looking" : "looked" };
   return { stage: "elsewhere", path: location.pathname, stored: stage() };
 `;
 
@@ -136,6 +168,7 @@ const probeB = `${HELPERS}
     await until(() => byText("h1", "Open your messages"), "the unlock step");
     const code = (await until(() => document.querySelector(".tw-unlock .tw-handoff-code"), "the code on B")).textContent;
     localStorage.setItem("probe-code", code);
+    await shot("b-code");
     stage("confirmed");
     (await button("Yes, same code")).click();
     return { stage: "confirmed", code };
@@ -143,23 +176,43 @@ const probeB = `${HELPERS}
   if (onChats && stage() === "confirmed") {
     await until(() => document.querySelector(".tw-signed-in"), "the signed-in frame");
     await sleep(500);
-    return { stage: "chats", code: localStorage.getItem("probe-code"), oldChats: document.querySelectorAll(".tw-old-chats").length };
+    const oldChats = document.querySelectorAll(".tw-old-chats").length;
+    stage("looks");
+    await showLooks("b");
+    return { stage: "chats", code: localStorage.getItem("probe-code"), oldChats };
   }
+  if (onChats && stage() === "looks") return { stage: (await showLooks("b")) ? "looking" : "looked" };
   return { stage: "elsewhere", path: location.pathname, stored: stage() };
 `;
 
-// Starts one instance; `session` runs it in a desktop session of its own. Resolves reports one by one.
+const shotDir = join(dirname(program), "program-screenshots");
+mkdirSync(shotDir, { recursive: true });
+
+/** Writes the X display's root window as handoff-<name>.png; resolves with the file, or null when it failed. */
+function screenshot(display, name) {
+  const file = join(shotDir, `handoff-${name}.png`);
+  return new Promise((resolve) => {
+    const taking = spawn("import", ["-window", "root", file], { env: { ...process.env, ...display }, stdio: "ignore" });
+    taking.on("error", () => resolve(null));
+    taking.on("exit", (code) => resolve(code === 0 ? file : null));
+  });
+}
+
+// Starts one instance; `session` runs it in a desktop session of its own, which names its display
+// first. Resolves reports one by one.
 function startInstance(name, probeScript, session) {
   const dir = mkdtempSync(join(tmpdir(), `velmor-${name}-`));
   const scriptPath = join(dir, "probe.js");
   writeFileSync(scriptPath, probeScript);
-  const [command, args] = session ? [join(sourceDir, "scripts/with-session.sh"), [program]] : [program, []];
+  const namingDisplay = ["sh", "-c", 'echo "VELMOR-DISPLAY $DISPLAY $XAUTHORITY"; exec "$0"', program];
+  const [command, args] = session ? [join(sourceDir, "scripts/with-session.sh"), namingDisplay] : [program, []];
   const child = spawn(command, args, {
     env: { ...process.env, VELMOR_IN_SESSION: session ? "" : process.env.VELMOR_IN_SESSION, VELMOR_TEST_CONSOLE: "1", VELMOR_TEST_SCRIPT: scriptPath },
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,
   });
   const instance = { name, output: "", reports: [], waiters: [] };
+  instance.display = session ? null : { DISPLAY: process.env.DISPLAY, XAUTHORITY: process.env.XAUTHORITY };
   let buffered = "";
   child.stdout.on("data", (chunk) => {
     instance.output += chunk;
@@ -168,6 +221,8 @@ function startInstance(name, probeScript, session) {
     while ((newline = buffered.indexOf("\n")) >= 0) {
       const line = buffered.slice(0, newline);
       buffered = buffered.slice(newline + 1);
+      const named = /VELMOR-DISPLAY (\S+) (\S*)/.exec(line);
+      if (named) instance.display = { DISPLAY: named[1], XAUTHORITY: named[2] };
       const at = line.indexOf("VELMOR-PROBE ");
       if (at < 0) continue;
       instance.reports.push(JSON.parse(line.slice(at + "VELMOR-PROBE ".length)));
@@ -199,6 +254,21 @@ function startInstance(name, probeScript, session) {
 }
 
 const instances = [];
+// Screenshots the probes ask for, each named "<instance>-<step>".
+const shots = new Map();
+let watching = true;
+const watchingShots = (async () => {
+  const prefix = "/v1/probe-shot/";
+  while (watching) {
+    for (const { path } of await control("GET", "/test/requests").catch(() => [])) {
+      const name = path.startsWith(prefix) ? path.slice(prefix.length) : "";
+      if (!name || shots.has(name)) continue;
+      const display = instances.find((instance) => name.startsWith(`${instance.name}-`))?.display;
+      shots.set(name, display ? screenshot(display, name) : Promise.resolve(null));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+})();
 try {
   const a = startInstance("a", probeA, false);
   instances.push(a);
@@ -224,7 +294,12 @@ try {
   check(handed.oldChats === 0, "A opened its messages with the recovery key (no old-chats prompt)", handed);
   check(/^\d{3} \d{3}$/.test(handed.code) && handed.code === confirmed.code, "the same code stood on both screens", { a: handed.code, b: confirmed.code });
   check(arrived.oldChats === 0, "B holds the history key after the hand-off", arrived);
+  await Promise.all([a.report("looked", 90000), b.report("looked", 90000)]);
+  const taken = await Promise.all(shots.values());
+  check(taken.length === 11 && taken.every(Boolean), "screenshots of both windows were taken", [...shots.keys()]);
 } finally {
+  watching = false;
+  await watchingShots.catch(() => undefined);
   for (const instance of instances) instance.stop();
   stopService();
 }
