@@ -1,7 +1,7 @@
 // The message thread, drawn only where it can be seen: the unread line, the at-bottom rule, the
 // jump button and scrolling to messages by their index.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useImperativeHandle, useLayoutEffect, useRef, useState, type ReactNode, type Ref } from "react";
+import { useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
 import { formatDayLabel } from "../dates";
 import { translate } from "../i18n";
 import { cx, DateSeparator, Icon } from "../kit";
@@ -43,7 +43,7 @@ export function Thread({ rows, context, now, footer, blurred, newestIsOwn, handl
     overscan: OVERSCAN,
     initialRect: FIRST_RECT,
   });
-  const indexes = rowIndexes(rows);
+  const indexes = useMemo(() => rowIndexes(rows), [rows]);
   const [atBottom, setAtBottom] = useState(true);
   const bottom = useRef(true);
   const [newCount, setNewCount] = useState(0);
@@ -79,6 +79,13 @@ export function Thread({ rows, context, now, footer, blurred, newestIsOwn, handl
     else if (bottom.current || newestIsOwn || before.first) toEnd();
     else if (messages > before.messages && !newestIsOwn) setNewCount((count) => count + 1);
   }, [messages, typing, rows, newestIsOwn, toEnd, virtualizer]);
+
+  // A thread at the bottom stays there while what is drawn grows (measured rows, new messages).
+  const total = virtualizer.getTotalSize();
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (element && bottom.current && messages > 0) element.scrollTop = element.scrollHeight;
+  }, [total, messages]);
 
   const onScroll = () => {
     const element = scroller.current;
