@@ -131,6 +131,18 @@ describe("arriving messages", () => {
     expect(engine.badge).toBe(1);
   });
 
+  test("a live arrival outlasts a list load whose archive page does not hold it yet", async () => {
+    await withChat();
+    act(() => engine.raise("message", testEntry("a", "m1", Date.now(), { text: "just now" })));
+    const list = screen.getByRole("list");
+    await within(list).findByText("just now");
+    act(() => engine.raise("chats", undefined));
+    await waitFor(() => expect(engine.archiveEntries.mock.calls.length).toBeGreaterThanOrEqual(2));
+    await act(async () => undefined);
+    expect(within(list).getByText("just now")).toBeTruthy();
+    expect(engine.badge).toBe(1);
+  });
+
   test("a message for a chat not in the list loads the list again; a cleared chat empties its row", async () => {
     await withChat();
     engine.chats = [...engine.chats, testChat("n")];

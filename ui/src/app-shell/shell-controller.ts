@@ -28,6 +28,8 @@ export class ShellController {
   previewMode: PreviewMode = "hidden";
   private noticeTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly officialFeed: OfficialFeed;
+  /** Entries that arrived live and were not yet seen in an archive page: a page fetched meanwhile keeps them. */
+  private readonly arrivals = new Map<string, MessageEntry[]>();
 
   constructor(
     readonly engine: ShellEngine,
@@ -52,10 +54,19 @@ export class ShellController {
       {
         list: (chats, requests) => store.update({ chats, requests, listArrived: true }),
         marks: (marks) => store.update({ marks }),
-        entries: (chatId, entries) => store.update((data) => ({ recent: { ...data.recent, [chatId]: entries } })),
+        entries: (chatId, entries) => store.update((data) => ({ recent: { ...data.recent, [chatId]: this.withArrivals(chatId, entries) } })),
         recent: (chatId) => store.get().recent[chatId],
       },
     );
+  }
+
+  /** The archive page, then the live arrivals it does not hold yet; those it holds are no longer kept apart. */
+  private withArrivals(chatId: string, page: MessageEntry[]): MessageEntry[] {
+    const inPage = new Set(page.map((entry) => entry.messageId));
+    const waiting = (this.arrivals.get(chatId) ?? []).filter((entry) => !inPage.has(entry.messageId));
+    if (waiting.length > 0) this.arrivals.set(chatId, waiting);
+    else this.arrivals.delete(chatId);
+    return [...page, ...waiting];
   }
 
   /** A list load whose failure is dropped. */
@@ -190,6 +201,8 @@ export class ShellController {
       if (chat && !before.some((earlier) => earlier.from === entry.from)) this.refreshChat(chat.id);
       if (chat) this.decideNotice(chat, entry, before).catch(ignore);
     }
+    const waiting = (this.arrivals.get(entry.chatId) ?? []).filter((earlier) => earlier.messageId !== entry.messageId);
+    this.arrivals.set(entry.chatId, [...waiting, entry]);
     store.update((data) => {
       const kept = (data.recent[entry.chatId] ?? []).filter((earlier) => earlier.messageId !== entry.messageId);
       return { recent: { ...data.recent, [entry.chatId]: [...kept, entry] }, typing: { ...data.typing, [entry.chatId]: 0 } };
@@ -198,12 +211,15 @@ export class ShellController {
   }
 
   onRevoked({ chatId, messageId }: EngineEvents["revoked"]): void {
+    const waiting = this.arrivals.get(chatId)?.filter((entry) => entry.messageId !== messageId);
+    if (waiting) this.arrivals.set(chatId, waiting);
     this.store.update((data) => ({
       recent: { ...data.recent, [chatId]: (data.recent[chatId] ?? []).filter((entry) => entry.messageId !== messageId) },
     }));
   }
 
   onCleared({ chatId }: EngineEvents["cleared"]): void {
+    this.arrivals.delete(chatId);
     this.store.update((data) => ({ recent: { ...data.recent, [chatId]: [] } }));
     this.loadList().then(
       (chats) => {

@@ -12,12 +12,13 @@ let running: Promise<void> | null = null;
  */
 export function signOutAndLeave(): Promise<void> {
   running ??= (async () => {
+    // First, so the launcher hears of it before the page leaves.
+    showBadgeTotal(0);
     try {
       await signOut();
     } catch {
       // cleared locally all the same
     }
-    showBadgeTotal(0);
     document.title = brand.name;
     window.location.replace("/");
   })();
