@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useLocalService } from "../../test/local-service";
 import { totpCode } from "../../test/totp-code";
+import { openWithRecoveryKey } from "../history-key/escrow";
 import { emptyContents, vault } from "../vault";
 import { AccountPane } from "./AccountPane";
 
@@ -27,8 +28,11 @@ describe("AccountPane", () => {
     local.shell.keychain = session.refreshToken;
     const { storeSession } = await import("../bridge/shell-bridge");
     await storeSession({ accessToken: session.accessToken });
+    tokens = session;
     return user.id;
   }
+  let tokens: { accessToken: string } | undefined;
+  const accessToken = async () => tokens!.accessToken;
   const lastMailCode = async (to: string) => (await local.service.call<{ code: string }[]>("GET", `/test/mail?to=${encodeURIComponent(to)}`)).at(-1)!.code;
   const region = (name: string) => within(screen.getByRole("region", { name }));
   const type = (label: string, value: string, scope: Pick<typeof screen, "getByLabelText"> = screen) => fireEvent.change(scope.getByLabelText(label), { target: { value } });
@@ -122,6 +126,42 @@ describe("AccountPane", () => {
     await waitFor(() => expect(onDeleted).toHaveBeenCalled());
     expect(vault.wipe).toHaveBeenCalled();
     expect(local.shell.keychain).toBeNull();
+  });
+
+  it("makes a new recovery key that opens the history key, after the confirmation", async () => {
+    await signInAlice();
+    render(<AccountPane onDeleted={() => undefined} onRenamed={() => undefined} />);
+    const section = await waitFor(() => region("Recovery key"));
+    expect(section.getByText("Opens your messages on a new device when no other device is at hand.")).toBeTruthy();
+    await press("Make a new one", section);
+    expect(screen.getByText("The old one stops working.")).toBeTruthy();
+    await press("Make new key");
+    const shown = await waitFor(() => region("Recovery key").getByLabelText("Recovery key"));
+    const text = shown.textContent!.replace(/\s/g, "");
+    expect(region("Recovery key").queryByRole("button", { name: "Make a new one" })).toBeNull();
+    const { recoveryKey } = await local.service.call<{ recoveryKey: string }>("GET", "/v1/accounts/me/recovery-key", undefined, await accessToken());
+    expect(await openWithRecoveryKey(recoveryKey, text)).toEqual(HISTORY_KEY);
+    await press("Done", region("Recovery key"));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("New recovery key saved. The old one no longer works."));
+  });
+
+  it("offers the unlock of older messages, and no new recovery key, on a device without the history key", async () => {
+    await signInAlice();
+    vi.mocked(vault.read).mockImplementation(async () => emptyContents());
+    render(<AccountPane onDeleted={() => undefined} onRenamed={() => undefined} />);
+    const history = await waitFor(() => region("Messages on this device"));
+    expect(history.getByText("Older messages are locked on this device")).toBeTruthy();
+    expect(region("Recovery key").queryByRole("button", { name: "Make a new one" })).toBeNull();
+    expect(screen.getAllByRole("region").map((section) => section.getAttribute("aria-label"))).toEqual([
+      "Username",
+      "Password",
+      "Authenticator",
+      "Recovery key",
+      "Messages on this device",
+      "Email",
+      "If you’re away",
+      "Delete account",
+    ]);
   });
 
   it("shows a failed first read", async () => {
