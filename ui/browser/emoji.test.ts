@@ -1,6 +1,6 @@
 // The emoji picker on the gallery page in Chromium under the page security policy: every tab, a
-// search, status mode, reduced motion and the popover in a small window, in English and Arabic, dark
-// and light. The web host's images are the build's stand-ins, answered from the build tree.
+// search, status mode, reduced motion and the popover in a small window; the emoji status views and
+// the badge card; in English and Arabic, dark and light. The web host's images are the build's stand-ins, answered from the build tree.
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
@@ -109,5 +109,23 @@ describe("the emoji picker", () => {
     await shot("emoji-popover", lang, theme);
     await page.keyboard.press("Escape");
     expect(await page.getByRole("dialog").count()).toBe(0);
+  });
+});
+
+describe("the emoji status views", () => {
+  it.each(LOOKS)("statuses, the badge card and an unavailable custom emoji in %o", async ({ lang, theme }) => {
+    await page.setViewportSize({ width: 560, height: 760 });
+    await openWithAppearance(page, gallery.origin, "/gallery/?emoji-status", { lang, theme });
+    const rows = page.locator(".gallery-emoji-status > .gallery-row");
+    await page.locator(".tw-cemoji-gone").waitFor();
+    expect(await rows.nth(1).locator(".tw-emoji-status-glow svg.tw-symbol").count()).toBe(1);
+    expect(await rows.nth(2).locator(".tw-emoji-status img").count()).toBe(1);
+    // a look-alike of the service's marks is never drawn
+    expect(await rows.nth(4).locator(".tw-emoji-status, .tw-badge-star").count()).toBe(0);
+    expect(await rows.nth(5).locator(".tw-badge-star").count()).toBe(1);
+    const colour = page.locator(".tw-badge-card [role=radio][aria-checked=true]");
+    expect(await colour.getAttribute("aria-label")).toBe(lang === "en" ? "Violet" : "بنفسجي");
+    await page.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0));
+    await page.screenshot({ path: `${SHOTS}/emoji-status-views-${lang}-${theme}.png`, fullPage: true });
   });
 });
