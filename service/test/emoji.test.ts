@@ -144,3 +144,18 @@ test("official and reserved fixture packs are plain; a blocked pack loses manife
   const added = (await call("POST", "/test/emoji/packs", { title: "Extra", items: [{ name: "one" }] })).body;
   assert.equal((await alice.as("GET", "/v1/emoji/official")).body.packs.at(-1).id, added.id);
 });
+
+test("an account has at most 200 packs and a pack at most 2000 emoji", async () => {
+  const alice = await confirmedUser("alice");
+  const ids = Array.from({ length: 200 }, () => randomUUID());
+  for (const id of ids) assert.equal((await alice.as("POST", "/v1/emoji/packs", { id, manifest: sealed(40) })).status, 200);
+  const over = await alice.as("POST", "/v1/emoji/packs", { id: randomUUID(), manifest: sealed(40) });
+  assert.equal(over.status, 403);
+  assert.match(over.body.error.message, /200/);
+  const items = `/v1/emoji/packs/${ids[0]}/items`;
+  for (let index = 0; index < 2000; index += 1) {
+    assert.equal((await alice.as("POST", items, { id: randomUUID(), blob: sealed(40) })).status, 204);
+  }
+  assert.equal((await alice.as("POST", items, { id: randomUUID(), blob: sealed(40) })).status, 403);
+  assert.equal((await alice.as("GET", `/v1/emoji/packs/${ids[0]}`)).body.items.length, 2000);
+});
