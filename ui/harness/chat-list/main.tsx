@@ -8,6 +8,7 @@ import { folderExtras } from "../../src/app-shell/folders";
 import { orderedChats } from "../../src/app-shell/list-order";
 import type { RowState } from "../../src/app-shell/row-fields";
 import { emptyShellData, type ShellData } from "../../src/app-shell/shell-store";
+import { ME, PERSONA, testChat } from "../../src/app-shell/testing";
 import { matchingChats } from "../../src/app-shell/search-plan";
 import { SearchPanel, type Searchers } from "../../src/app-shell/SearchPanel";
 import { unreadCount, type UnreadState } from "../../src/app-shell/unread";
@@ -65,29 +66,22 @@ const SCROLL_PX = 48;
 
 const CHATS = 1000;
 const ENTRIES = 50;
-const ME = "00000000-0000-4000-8000-000000000001";
-const PERSONA = "00000000-0000-4000-8000-000000000002";
 const NOW = Date.UTC(2026, 2, 2, 12);
 const MINUTE = 60_000;
 const SINCE = NOW - 1000 * 60 * MINUTE;
 
 const chats: Chat[] = Array.from({ length: CHATS }, (_, i) => {
   const persona = i % 17 === 0;
-  return {
-    id: `00000000-0000-4000-8000-${String(100000 + i).padStart(12, "0")}`,
+  return testChat(`00000000-0000-4000-8000-${String(100000 + i).padStart(12, "0")}`, {
     as: persona ? PERSONA : null,
     me: persona ? PERSONA : ME,
     kind: i === 0 ? "self" : "direct",
-    epoch: 1,
     autoDeleteSeconds: i % 23 === 0 ? 86_400 : 0,
     pinned: i % 97 === 1,
-    archived: false,
     markedUnread: i % 41 === 0,
     mutedUntil: i % 11 === 0 ? "2036-01-01T00:00:00.000Z" : null,
     peer: i === 0 ? null : { id: `user-${i}`, username: `user_${i}`, badges: i % 13 === 0 ? { verified: true } : i % 29 === 0 ? { anonymous: `Quiet Fox ${i}` } : {} },
-    devices: [],
-    joinInfo: false,
-  };
+  });
 });
 
 function entriesOf(chat: Chat, index: number): MessageEntry[] {
