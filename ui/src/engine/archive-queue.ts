@@ -1,8 +1,9 @@
 // The archive entries each identity has yet to upload: queued inside device operations, uploaded
-// in batches of 100 one after another, and removed once all of a run's batches were taken.
+// in batches of 100 one after another, and removed once all of a run's batches were taken (by the
+// identity's next device operation when one holds the vault's lock meanwhile).
 import { base64url } from "../codec/base64";
 import { sealArchiveEntry, type MessageEntry } from "../message";
-import type { PendingArchiveEntry, VaultContents } from "../vault";
+import { withVaultLockIfFree, type PendingArchiveEntry, type VaultContents } from "../vault";
 import { allIdentities, type Identity } from "./identities";
 import { call } from "./requests";
 
@@ -29,18 +30,38 @@ const keyOf = (entry: Pick<PendingArchiveEntry, "chatId" | "messageId">) => `${e
 
 const chains = new Map<Identity, Promise<void>>();
 
+/**
+ * The identity's entries the service took whose removal from the vault is not yet known to be
+ * written: a removal that would wait for a running device operation is left to the identity's next
+ * device operation instead, which writes it with its own changes.
+ */
+const uploadedKeys = new WeakMap<Identity, Set<string>>();
+
+/** Inside a device operation of the identity: removes the entries the service already took. */
+export function dropUploaded(identity: Identity, contents: VaultContents): void {
+  const uploaded = uploadedKeys.get(identity);
+  if (!uploaded?.size) return;
+  contents.pendingArchive = contents.pendingArchive.filter((entry) => !uploaded.has(keyOf(entry)));
+}
+
 async function uploadOnce(identity: Identity): Promise<void> {
   const { pendingArchive } = await identity.vault.read();
-  if (pendingArchive.length === 0) return;
-  for (let start = 0; start < pendingArchive.length; start += ARCHIVE_UPLOAD_BATCH) {
-    const entries = pendingArchive.slice(start, start + ARCHIVE_UPLOAD_BATCH);
+  const known = uploadedKeys.get(identity) ?? new Set<string>();
+  const uploaded = new Set(pendingArchive.map(keyOf).filter((key) => known.has(key)));
+  uploadedKeys.set(identity, uploaded);
+  const waiting = pendingArchive.filter((entry) => !uploaded.has(keyOf(entry)));
+  for (let start = 0; start < waiting.length; start += ARCHIVE_UPLOAD_BATCH) {
+    const entries = waiting.slice(start, start + ARCHIVE_UPLOAD_BATCH);
     await call(identity, (api) => api.POST("/v1/archive", { body: { entries } }));
   }
-  const uploaded = new Set(pendingArchive.map(keyOf));
-  await identity.vault.update((contents) => {
-    contents.pendingArchive = contents.pendingArchive.filter((entry) => !uploaded.has(keyOf(entry)));
-    return { contents, result: undefined };
+  for (const entry of waiting) uploaded.add(keyOf(entry));
+  if (uploaded.size === 0) return;
+  const removed = await withVaultLockIfFree(async () => {
+    const contents = await identity.vault.read();
+    dropUploaded(identity, contents);
+    await identity.vault.write(contents);
   });
+  if (removed) uploaded.clear();
 }
 
 /** Uploads the identity's queued entries (every identity's without one); runs of an identity follow each other. */
@@ -60,3 +81,4 @@ export function uploadArchive(identity?: Identity): Promise<void> {
 export function startArchiveUpload(identity?: Identity): void {
   uploadArchive(identity).catch(() => undefined);
 }
+

@@ -6,7 +6,7 @@ import { ApiError } from "../api/api-error";
 import { DeviceOperationAborted, withDeviceSteps, type DeviceStep } from "../core";
 import { SignedOut } from "../session/signed-out";
 import { rejoinChats } from "./chat-memory";
-import { startArchiveUpload } from "./archive-queue";
+import { dropUploaded, startArchiveUpload } from "./archive-queue";
 import { INBOX_ITEM_SKIPPED, NOT_JSON } from "./errors";
 import { allIdentities, learnChatIdentity, type Identity } from "./identities";
 import { processItem, type InboxItem, type ItemResult } from "./inbox-items";
@@ -57,6 +57,7 @@ const skipReason = (failure: unknown) =>
 const processOne =
   (identity: Identity): DeviceStep<InboxItem, ItemResult | null> =>
   async (device, contents, item) => {
+    dropUploaded(identity, contents);
     if (item.seq <= contents.inboxSeq) return { result: null };
     let result: ItemResult;
     try {

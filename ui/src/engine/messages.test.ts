@@ -7,7 +7,7 @@ import { apiClient } from "../api/client";
 import { loadCore, setUpDevice } from "../core";
 import type { MessageContent, MessageEntry } from "../message";
 import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
-import { emptyContents, type Vault } from "../vault";
+import { emptyContents, withVaultLock, type Vault } from "../vault";
 import { makeVault } from "../vault/testing/vault-fixture";
 import {
   applyToRecord,
@@ -21,7 +21,8 @@ import { archivePage, searchMessages } from "./archive-read";
 import { queueArchive, uploadArchive } from "./archive-queue";
 import type { Chat } from "./chat";
 import { openDirectChat, openSavedMessages } from "./chats";
-import { startMessaging } from "./identities";
+import { onDevice } from "./device-operation";
+import { mainIdentity, startMessaging } from "./identities";
 import { processInbox } from "./inbox";
 import { queryPresence } from "./people";
 import { selectProfileKeys } from "./profile-share";
@@ -193,6 +194,29 @@ describe("on the local service", () => {
     await uploadArchive();
     const batches = service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
     expect(batches.map((request) => (request.body as { entries: unknown[] }).entries.length)).toEqual([100, 100, 50]);
+    expect((await vault.read()).pendingArchive).toEqual([]);
+  });
+
+  test("an upload done while a device operation holds the lock leaves the removal to the next operation; nothing goes up twice", async () => {
+    const queued = (text: string): MessageEntry => ({ messageId: crypto.randomUUID(), chatId: saved.id, from: userId, at: NOW, text });
+    await vault.update(async (contents) => {
+      await queueArchive(contents, [queued("a"), queued("b")]);
+      return { contents, result: null };
+    });
+    let release = () => {};
+    const held = withVaultLock(() => new Promise<void>((resolve) => (release = resolve)));
+    service.sent.length = 0;
+    await uploadArchive();
+    release();
+    await held;
+    expect((await vault.read()).pendingArchive).toHaveLength(2);
+
+    const later = queued("c");
+    await onDevice(mainIdentity(), (_device, contents) => queueArchive(contents, [later]));
+    expect((await vault.read()).pendingArchive.map((entry) => entry.messageId)).toEqual([later.messageId]);
+    await uploadArchive();
+    const uploads = service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
+    expect(uploads.map((request) => (request.body as { entries: unknown[] }).entries.length)).toEqual([2, 1]);
     expect((await vault.read()).pendingArchive).toEqual([]);
   });
 

@@ -19,3 +19,16 @@ export async function vaultLockWanted(): Promise<boolean> {
     return false;
   }
 }
+
+/** Runs `task` holding the write lock only when it is free now, without waiting; answers whether it ran. */
+export async function withVaultLockIfFree(task: () => Promise<void> | void): Promise<boolean> {
+  if (typeof navigator === "undefined" || !navigator.locks) {
+    await task();
+    return true;
+  }
+  return navigator.locks.request(VAULT_WRITE_LOCK, { ifAvailable: true }, async (lock) => {
+    if (!lock) return false;
+    await task();
+    return true;
+  });
+}
