@@ -210,6 +210,9 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
     [folded, query],
   );
   const byId = useMemo(() => new Map(folded.messages.map((entry) => [entry.messageId, entry])), [folded]);
+  // Messages read their quotes through this, so an arrival draws again only what changed.
+  const byIdRef = useRef(byId);
+  byIdRef.current = byId;
   const unreadId = useMemo(() => firstUnreadId(messages, myId, readMark), [messages, myId, readMark]);
   const rows = useMemo(() => threadRows(messages, unreadId), [messages, unreadId]);
   const pinnedId = [...folded.pinned].reverse().find((id) => byId.has(id));
@@ -236,13 +239,13 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
       raw: incoming,
       peerIsStaff: peerBadges.staff === true,
       senderName,
-      quoted: (id) => byId.get(id),
+      quoted: (id) => byIdRef.current.get(id),
       onQuote: (id) => thread.current?.showMessage(id),
       onLink: link.ask,
       onReact: react,
       onMenu: (entry, x, y, part) => setMenu({ entry, x, y, part }),
     }),
-    [myId, peerRead, peerDelivered, incoming, peerBadges.staff, senderName, byId, link.ask, react, language],
+    [myId, peerRead, peerDelivered, incoming, peerBadges.staff, senderName, link.ask, react, language],
   );
 
   const endReplyAndEdit = useCallback(() => {

@@ -114,6 +114,28 @@ function Reactions({ entry, context }: { entry: MessageEntry; context: MessageCo
   );
 }
 
+/** A folded entry is a fresh copy each time: it is the same message when its fields are. */
+function sameEntry(a: MessageEntry, b: MessageEntry): boolean {
+  const keys = Object.keys(a) as Array<keyof MessageEntry>;
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) =>
+    key === "reactions" || key === "reactionRefs" ? JSON.stringify(a[key]) === JSON.stringify(b[key]) : a[key] === b[key],
+  );
+}
+
+/** Draws again when the row, the shared context or, for a reply, possibly the quoted message changed. */
+function sameMessage(before: { row: MessageRow; context: MessageContext }, after: { row: MessageRow; context: MessageContext }): boolean {
+  const [a, b] = [before.row, after.row];
+  return (
+    before.context === after.context &&
+    a.grouped === b.grouped &&
+    a.tail === b.tail &&
+    a.firstUnread === b.firstUnread &&
+    b.entry.reply === undefined &&
+    sameEntry(a.entry, b.entry)
+  );
+}
+
 export const MessageItem = memo(function MessageItem({ row, context }: { row: MessageRow; context: MessageContext }) {
   const { entry } = row;
   const own = entry.from === context.myId;
@@ -163,4 +185,4 @@ export const MessageItem = memo(function MessageItem({ row, context }: { row: Me
       </div>
     </>
   );
-});
+}, sameMessage);

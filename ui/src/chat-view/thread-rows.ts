@@ -1,6 +1,5 @@
 // The thread's rows: date separators before a message on a new day, and each message with its
 // grouping, its tail and the unread line before the first unread message.
-import { sameDay } from "../dates";
 import type { MessageEntry } from "../message";
 
 /** Messages of one sender closer than this are drawn as one group. */
@@ -15,21 +14,35 @@ export function firstUnreadId(messages: readonly MessageEntry[], myId: string, r
   return messages.find((entry) => entry.from !== myId && entry.at > readMark)?.messageId ?? null;
 }
 
-const joins = (before: MessageEntry, after: MessageEntry, unreadId: string | null) =>
-  before.from === after.from && after.at - before.at < GROUP_GAP_MS && sameDay(before.at, after.at) && after.messageId !== unreadId;
+/** The local calendar day of a time, as one number. */
+function dayOf(at: number): number {
+  const date = new Date(at);
+  return date.getFullYear() * 10_000 + date.getMonth() * 100 + date.getDate();
+}
 
 export function threadRows(messages: readonly MessageEntry[], unreadId: string | null): ThreadRow[] {
+  const days = messages.map((entry) => dayOf(entry.at));
+  /** The message at `index` continues the group of the one before it. */
+  const joinsBefore = (index: number) => {
+    const before = messages[index - 1];
+    const entry = messages[index]!;
+    return (
+      before !== undefined &&
+      before.from === entry.from &&
+      entry.at - before.at < GROUP_GAP_MS &&
+      days[index - 1] === days[index] &&
+      entry.messageId !== unreadId
+    );
+  };
   const rows: ThreadRow[] = [];
   messages.forEach((entry, index) => {
-    const before = messages[index - 1];
-    const after = messages[index + 1];
-    if (!before || !sameDay(before.at, entry.at)) rows.push({ kind: "day", key: `d-${entry.messageId}`, at: entry.at });
+    if (index === 0 || days[index - 1] !== days[index]) rows.push({ kind: "day", key: `d-${entry.messageId}`, at: entry.at });
     rows.push({
       kind: "message",
       key: entry.messageId,
       entry,
-      grouped: before !== undefined && joins(before, entry, unreadId),
-      tail: !(after && joins(entry, after, unreadId)),
+      grouped: joinsBefore(index),
+      tail: index + 1 >= messages.length || !joinsBefore(index + 1),
       firstUnread: entry.messageId === unreadId,
     });
   });
