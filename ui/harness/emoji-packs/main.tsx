@@ -23,6 +23,7 @@ import { resume, signIn } from "../engine/signed-in";
 export type Scene =
   | { kind: "chat"; chatId: string; myId: string; fromStaff: boolean }
   | { kind: "text"; text: string; refs: message.EmojiRef[]; fromStaff: boolean }
+  | { kind: "thread"; messages: { text: string; refs: message.EmojiRef[] }[] }
   | { kind: "pane" }
   | { kind: "card" }
   | { kind: "badges"; userId: string }
@@ -45,6 +46,10 @@ export interface EmojiPacksHarness extends EngineHarness {
   picture(w: number, h: number, noise: boolean): Promise<number[]>;
   /** The emoji made of the bytes, or the failure's message. */
   prepare(bytes: number[] | { zeros: number }, points: Array<[number, number]>): Promise<Prepared | string>;
+  /** Milliseconds from showing the scene until `count` custom emoji images have loaded. */
+  timeDrawn(scene: Scene, count: number): Promise<number>;
+  /** Milliseconds to fetch the items' bytes with the session and decode as many plain 128 × 128 images. */
+  timeBareImages(itemIds: string[]): Promise<number>;
   /** The messages of the chat the engine raised since the page loaded. */
   messages(chatId: string): message.MessageEntry[];
   /** The user's badge settings as the service now has them. */
@@ -124,6 +129,14 @@ async function sceneNode(scene: Scene): Promise<ReactNode> {
       return <ChatScene chatId={scene.chatId} myId={scene.myId} fromStaff={scene.fromStaff} />;
     case "text":
       return <RichText text={scene.text} emoji={scene.refs} fromStaff={scene.fromStaff} onLink={() => {}} />;
+    case "thread":
+      return (
+        <div className="harness-thread">
+          {scene.messages.map((each, index) => (
+            <RichText key={index} text={each.text} emoji={each.refs} onLink={() => {}} />
+          ))}
+        </div>
+      );
     case "pane":
       return <emoji.EmojiPacksPane />;
     case "card": {
@@ -192,6 +205,31 @@ const harness: EmojiPacksHarness = {
   prepare,
   badgeSettings: async () => (await loadAccountInfo(true)).mine,
   messages: (chatId) => seen.filter((entry) => entry.chatId === chatId),
+  async timeDrawn(scene, count) {
+    const start = performance.now();
+    show(await sceneNode(scene));
+    const loaded = () => {
+      const images = [...document.querySelectorAll<HTMLImageElement>("img.tw-cemoji")];
+      return images.length >= count && images.every((image) => image.complete && image.naturalWidth > 0);
+    };
+    while (!loaded()) await new Promise((resolve) => setTimeout(resolve, 5));
+    return performance.now() - start;
+  },
+  async timeBareImages(itemIds) {
+    const canvas = new OffscreenCanvas(128, 128);
+    canvas.getContext("2d")!.fillRect(32, 32, 64, 64);
+    const plain = await canvas.convertToBlob({ type: "image/webp" });
+    const start = performance.now();
+    await Promise.all(
+      itemIds.map(async (id) => {
+        await withSession(() => apiClient().GET("/v1/emoji/items/{id}", { params: { path: { id } }, parseAs: "arrayBuffer" }));
+        const image = new Image();
+        image.src = URL.createObjectURL(plain.slice());
+        await image.decode();
+      }),
+    );
+    return performance.now() - start;
+  },
   file: (bytes, name) => new File([new Uint8Array(bytes)], name, { type: "image/png" }),
 };
 
