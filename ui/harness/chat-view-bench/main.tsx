@@ -9,6 +9,7 @@ import { ChatView } from "../../src/chat-view/ChatView";
 import { fakeOperations, type FakeOperations } from "../../src/chat-view/fake-operations";
 import { ChatOperationsContext } from "../../src/chat-view/operations";
 import { userSafetyDigits } from "../../src/chat-view/safety-digits";
+import { testChat } from "../../src/app-shell/testing";
 import type { Chat } from "../../src/engine/chat";
 import { mountPage } from "../../src/layout/mountPage";
 import type { MessageEntry } from "../../src/message";
@@ -54,21 +55,7 @@ const CHAT_ID = "00000000-0000-4000-8000-000000000100";
 const START = Date.UTC(2026, 0, 1, 8);
 const WORDS = "the river meeting noon see you there bring the maps and the keys we walk along the north bank".split(" ");
 
-const chat: Chat = {
-  id: CHAT_ID,
-  as: null,
-  me: ME,
-  kind: "direct",
-  epoch: 1,
-  autoDeleteSeconds: 0,
-  pinned: false,
-  archived: false,
-  markedUnread: false,
-  mutedUntil: null,
-  peer: { id: PEER, username: "river_friend", badges: {} },
-  devices: [],
-  joinInfo: false,
-};
+const chat: Chat = testChat(CHAT_ID, { me: ME, peer: { id: PEER, username: "river_friend", badges: {} } });
 
 const idOf = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0")}`;
 const textOf = (n: number) => Array.from({ length: 3 + ((n * 7) % 40) }, (_, w) => WORDS[(n + w) % WORDS.length]).join(" ");

@@ -575,3 +575,41 @@ describe("the safety number", () => {
     expect(screen.queryByRole("img", { name: "Encryption verified" })).toBeNull();
   });
 });
+
+describe("the notes and signals around the thread", () => {
+  it("asks before the page is left while a send runs, and sends typing for non-blank text outside persona chats", async () => {
+    const sent = deferred<MessageEntry>();
+    const typing = vi.fn(async () => undefined);
+    const { rerender } = show(fakeOperations([], { typing, sendText: () => sent.promise }));
+    await pass();
+    type("   ");
+    type("hi");
+    expect(typing.mock.calls).toEqual([["a", ME]]);
+    pressEnter();
+    const leaving = new Event("beforeunload", { cancelable: true });
+    window.dispatchEvent(leaving);
+    expect(leaving.defaultPrevented).toBe(true);
+    await act(async () => sent.reject(new Error("offline")));
+    const after = new Event("beforeunload", { cancelable: true });
+    window.dispatchEvent(after);
+    expect(after.defaultPrevented).toBe(false);
+    rerender({ chat: testChat("p", { as: "persona-1", me: "persona-1" }), myId: "persona-1" });
+    await pass();
+    type("hello");
+    expect(typing).toHaveBeenCalledTimes(1);
+  });
+
+  it("reminds the user of their alias in a persona chat and shows a staff peer's note", async () => {
+    const { rerender } = show(fakeOperations());
+    await pass();
+    expect(screen.queryByText("Official Velmor account")).toBeNull();
+    rerender({ chat: testChat("s", { peer: { id: "staff-1", username: "velmor_team", badges: { staff: true } } }) });
+    await pass();
+    expect(screen.getByText("Official Velmor account")).toBeTruthy();
+    rerender({ chat: testChat("p", { as: "persona-1", me: "persona-1" }), myId: "persona-1" });
+    await pass();
+    expect(screen.getByText("You’re anonymous here")).toBeTruthy();
+    expect(screen.getByText(/@user_p sees you as “.*”, never your name or username\./)).toBeTruthy();
+    expect(screen.queryByText("Official Velmor account")).toBeNull();
+  });
+});
