@@ -109,7 +109,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const [search, setSearch] = useState<{ query: string; full: MessageEntry[] | null } | null>(null);
   const [infoOpen, setInfoOpen] = useState(false);
   const [safety, setSafety] = useState<SafetyCheck | null>(null);
-  const [presence, setPresence] = useState("");
+  const [presenceStatus, setPresenceStatus] = useState("hidden");
   const [revoking, setRevoking] = useState<MessageEntry | null>(null);
   const [reactingTo, setReactingTo] = useState<MessageEntry | null>(null);
   const [replies, setReplies] = useState<QuickReply[]>([]);
@@ -138,7 +138,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
     },
   });
 
-  // Opening: the draft, quick replies, offered emoji and presence.
+  // Opening: the draft, quick replies and the offered emoji.
   useEffect(() => {
     ops.readDraft(chat.id).then(
       (draft) => live() && draft !== "" && setText((shown) => (shown === "" ? draft : shown)),
@@ -151,7 +151,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
 
   useEffect(() => {
     if (!peer) return;
-    const ask = () => ops.presence(peer.id).then((status) => live() && setPresence(presenceLabel(status)), () => undefined);
+    const ask = () => ops.presence(peer.id).then((status) => live() && setPresenceStatus(status), () => undefined);
     void ask();
     const timer = setInterval(ask, PRESENCE_MS);
     return () => clearInterval(timer);
@@ -486,6 +486,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const replyName = reply ? senderName(reply.entry.from) : "";
   const barTarget = editing ?? reply?.entry;
   const barText = reply?.part ? `“${reply.part}”` : barTarget ? plainText(barTarget.text) || translate("File") : "";
+  const presence = presenceLabel(presenceStatus);
   const newestIsOwn = messages.length > 0 && messages[messages.length - 1]!.from === myId;
   const subtitle = typing
     ? translate("typing…")
@@ -505,7 +506,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
           colorIndex={profileColourIndex(peer?.badges)}
           photo={anonymousPeer ? undefined : profile.photoUrl}
           saved={chat.kind === "self"}
-          online={typing || presence === presenceLabel("online")}
+          online={typing || presenceStatus === "online"}
           muted={isMuted(chat)}
           onInfo={() => setInfoOpen(!infoOpen)}
           onSearch={toggleSearch}
