@@ -4,6 +4,7 @@
 import { resolve } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
+import { LOOKS, openWithAppearance } from "../browser/appearance";
 import { startChromium, type Browser } from "../browser/chromium";
 import { FakeShell } from "../browser/fake-shell";
 import { servePages, type PageServer } from "../browser/page-server";
@@ -24,7 +25,8 @@ let world: World;
 let pages: PageServer;
 let ann: Profile;
 let bob: Client;
-let annId = "";
+/** The account the page is signed in to, whom the writers write to. */
+const reader = { id: "", username: "ann" };
 let bobChat = "";
 
 async function openProfile(): Promise<Profile> {
@@ -35,22 +37,22 @@ async function openProfile(): Promise<Profile> {
   return { browser, shell, watch, page: await browser.context.newPage() };
 }
 
-/** Another user on the engine page, a contact of ann's unless told otherwise. */
+/** Another user on the engine page, a contact of the reader's unless told otherwise. */
 async function writer(username: string, contact = true): Promise<Client> {
   const tokens = await world.account(username);
-  if (contact) await world.control("POST", "/test/contacts", { userId: tokens.userId, otherId: annId });
+  if (contact) await world.control("POST", "/test/contacts", { userId: tokens.userId, otherId: reader.id });
   return world.client(username, tokens);
 }
 
-/** The writer's direct chat with ann, opened on its side, and a text sent in it. */
+/** The writer's direct chat with the reader, opened on its side, and a text sent in it. */
 function write(client: Client, text: string): Promise<string> {
   return client.run(
-    async ({ engine }, given: { text: string }) => {
-      const chat = await engine.openChatWithUsername("ann");
+    async ({ engine }, given: { text: string; to: string }) => {
+      const chat = await engine.openChatWithUsername(given.to);
       await engine.sendText(chat, given.text);
       return chat.id;
     },
-    { text },
+    { text, to: reader.username },
   );
 }
 
@@ -59,6 +61,15 @@ const title = (page: Page) => page.evaluate(() => document.title);
 // A row is a button, whose children have no roles of their own: its marks are found by their labels.
 const mark = (chatRow: Locator, label: string) => chatRow.locator(`[aria-label="${label}"]`);
 const SOON = { timeout: 15_000 };
+
+async function accessTokenOf(username: string): Promise<string> {
+  return ((await world.control("POST", "/test/sessions/access-token", { username })) as { accessToken: string }).accessToken;
+}
+
+async function userIdOf(username: string): Promise<string> {
+  const me = await fetch(`${world.service.apiBase}/v1/accounts/me`, { headers: { Authorization: `Bearer ${await accessTokenOf(username)}` } });
+  return ((await me.json()) as { id: string }).id;
+}
 
 /** Loads the page afresh at the path (a change of the fragment alone would not). */
 async function startAt(page: Page, path: string): Promise<void> {
@@ -98,10 +109,8 @@ describe("the chats page", () => {
     expect(await title(page)).toBe("Velmor");
     await expect.poll(() => shell.badge, SOON).toBe(0);
     await page.getByText("No chats yet. Tap ✎ to start one.").waitFor();
-    const { accessToken } = (await world.control("POST", "/test/sessions/access-token", { username: "ann" })) as { accessToken: string };
-    const me = await fetch(`${world.service.apiBase}/v1/accounts/me`, { headers: { Authorization: `Bearer ${accessToken}` } });
-    annId = ((await me.json()) as { id: string }).id;
-    expect(annId).not.toBe("");
+    reader.id = await userIdOf("ann");
+    expect(reader.id).not.toBe("");
   });
 
   test("a message from a contact shows unread in the row, the title and the launcher badge, and opening it clears them", async () => {
@@ -114,6 +123,9 @@ describe("the chats page", () => {
     await expect.poll(() => title(page), SOON).toBe("(1) Velmor");
     await expect.poll(() => shell.badge, SOON).toBe(1);
     await page.getByRole("button", { name: "New from @bob" }).waitFor();
+    // A new start counts it again, from the chat's archive.
+    await startAt(page, "/chats/");
+    await expect.poll(() => title(page), SOON).toBe("(1) Velmor");
 
     await bobRow.click();
     await expect.poll(() => title(page), SOON).toBe("Velmor");
@@ -135,9 +147,15 @@ describe("the chats page", () => {
     await menu("Unmute");
     await mark(bobRow, "Muted").waitFor({ state: "detached" });
     await menu("Mark as unread");
-    await bobRow.click({ button: "right" });
-    await page.getByRole("menuitem", { name: "Mark as read" }).waitFor();
-    await page.keyboard.press("Escape");
+    // The open chat shows no dot: the menu tells the mark, once the list has been read again.
+    const items = async () => {
+      await bobRow.click({ button: "right" });
+      const names = await page.getByRole("menu", { name: "Chat options" }).getByRole("menuitem").allTextContents();
+      await page.keyboard.press("Escape");
+      await page.getByRole("menu").waitFor({ state: "detached" });
+      return names;
+    };
+    await expect.poll(items, SOON).toContain("Mark as read");
     await menu("Archive");
     await page.getByRole("tab", { name: /Archived/ }).waitFor();
     expect(await bobRow.count()).toBe(0);
@@ -232,7 +250,7 @@ describe("the chats page", () => {
 
   test("an unconfirmed login sees only its warning, and the page reloads once another device confirms it", async () => {
     const { page } = ann;
-    const { accessToken } = (await world.control("POST", "/test/sessions/access-token", { username: "ann" })) as { accessToken: string };
+    const accessToken = await accessTokenOf("ann");
     await world.control("POST", "/test/sessions/confirm", { accessToken, confirmed: false });
     await startAt(page, "/chats/");
     await page.getByText("Confirm this login from one of your other devices.").waitFor();
@@ -280,9 +298,6 @@ async function expectSignedOut(profile: Profile): Promise<void> {
   expect(databases).not.toContain("tarnwick-vault");
 }
 
-async function accessTokenOf(username: string): Promise<string> {
-  return ((await world.control("POST", "/test/sessions/access-token", { username })) as { accessToken: string }).accessToken;
-}
 
 describe("signing out", () => {
   test("a \"tw-signed-out\" signs out once even when the logout request fails", async () => {
@@ -316,5 +331,82 @@ describe("signing out", () => {
     await page.getByText("Encryption could not start. Try reloading.").waitFor();
     await page.getByRole("button", { name: "Log out" }).click();
     await expectSignedOut(ann);
+  });
+});
+
+// Screenshots of the page's states in both languages and palettes, written only where VELMOR_UI_SCREENSHOTS
+// names a folder (ctest sets it to the build tree).
+const SHOTS = process.env.VELMOR_UI_SCREENSHOTS;
+
+describe.runIf(SHOTS)("screenshots", () => {
+  test("of the name form, the shell's list, menu, dialogs and notices, an unconfirmed login, a narrow window and the cards", async () => {
+    const { page } = ann;
+    const shot = (name: string, look: (typeof LOOKS)[number]) =>
+      page.screenshot({ path: `${SHOTS}/${name}-${look.lang}-${look.theme}.png` });
+    const rows = page.locator(".tw-chat-row");
+    await signUp(page, pages.origin, world.service, "ivy@example.test", "ivy");
+    for (const look of LOOKS) {
+      await openWithAppearance(page, pages.origin, "/chats/", look);
+      await page.locator(".tw-name-form").waitFor();
+      await shot("chats-name-form", look);
+    }
+    await nameYourself(page, "Ivy");
+    Object.assign(reader, { id: await userIdOf("ivy"), username: "ivy" });
+    const jay = await writer("jay");
+    const kim = await writer("kim", false);
+    await write(jay, "Are we still on for Friday? I booked the table for eight.");
+    await write(kim, "Hello! We met at the conference.");
+    await rows.nth(2).waitFor({ timeout: 30_000 });
+    const liv = await writer("liv");
+    await write(liv, "**Shipping** today 🎉");
+    await rows.nth(3).waitFor({ timeout: 30_000 });
+    await world.control("POST", "/test/official", { body: "Velmor 2 is here: faster search and **folders**." });
+
+    for (const look of LOOKS) {
+      await openWithAppearance(page, pages.origin, "/chats/", look);
+      await rows.nth(3).waitFor({ timeout: 30_000 });
+      // The counts stand once the page has read since when this device counts messages as new.
+      await expect.poll(() => title(page), SOON).toMatch(/^\(\d+\) /);
+      await page.waitForTimeout(300);
+      await shot("chats-list", look);
+      await rows.last().click({ button: "right" });
+      await page.locator(".tw-menu").waitFor();
+      await shot("chats-menu", look);
+      await page.locator(".tw-menu-item-danger").click();
+      await page.locator(".tw-check-row").waitFor();
+      await shot("chats-delete", look);
+      await page.keyboard.press("Escape");
+      await rows.last().click();
+      await page.waitForTimeout(300);
+      await shot("chats-open", look);
+      await page.setViewportSize({ width: 600, height: 760 });
+      await shot("chats-narrow-open", look);
+      await page.locator(".tw-shell-main button").first().click();
+      await page.waitForTimeout(200);
+      await shot("chats-narrow-list", look);
+      await page.setViewportSize({ width: 1180, height: 760 });
+    }
+
+    // A notice for a message in the open window.
+    await openWithAppearance(page, pages.origin, "/chats/", LOOKS[0]);
+    await rows.nth(3).waitFor({ timeout: 30_000 });
+    await write(jay, "One more thing: bring the tickets.");
+    await page.locator(".tw-in-app-notice").waitFor(SOON);
+    await shot("chats-notice", LOOKS[0]);
+
+    const token = await accessTokenOf("ivy");
+    await world.control("POST", "/test/sessions/confirm", { accessToken: token, confirmed: false });
+    for (const look of LOOKS) {
+      await openWithAppearance(page, pages.origin, "/chats/", look);
+      await page.locator(".tw-shell-unconfirmed").waitFor();
+      await shot("chats-unconfirmed", look);
+    }
+    await world.control("POST", "/test/sessions/confirm", { accessToken: token, confirmed: true });
+    for (const look of LOOKS) {
+      await world.control("POST", "/test/faults", { method: "GET", path: "/v1/devices/key-packages/count", status: 500 });
+      await openWithAppearance(page, pages.origin, "/chats/", look);
+      await page.locator(".tw-card").waitFor();
+      await shot("chats-failed", look);
+    }
   });
 });
