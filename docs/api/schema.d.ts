@@ -1944,10 +1944,10 @@ export interface paths {
             cookie?: never;
         };
         get?: never;
-        /** Replaces one sealed segment of the caller's profile (at most 4096 bytes); not for a persona. */
+        /** Replaces one sealed segment of the caller's profile (at most 4096 bytes; a confirmed session only); not for a persona. */
         put: operations["putProfileSegment"];
         post?: never;
-        /** Removes one segment of the caller's profile; 404 when there is none. */
+        /** Removes one segment of the caller's profile (a confirmed session only); 404 when there is none. */
         delete: operations["deleteProfileSegment"];
         options?: never;
         head?: never;
@@ -1964,7 +1964,7 @@ export interface paths {
         get?: never;
         put?: never;
         /**
-         * Adds a sealed photo (at most 524269 bytes), which becomes the current one.
+         * Adds a sealed photo (at most 524269 bytes; a confirmed session only), which becomes the current one.
          * @description 409 "too_many_photos" while the profile holds 20 photos.
          */
         post: operations["addProfilePhoto"];
@@ -1982,7 +1982,7 @@ export interface paths {
             cookie?: never;
         };
         get?: never;
-        /** Makes one of the caller's photos the current one. */
+        /** Makes one of the caller's photos the current one (a confirmed session only). */
         put: operations["setCurrentProfilePhoto"];
         post?: never;
         delete?: never;
@@ -2001,7 +2001,7 @@ export interface paths {
         get?: never;
         put?: never;
         post?: never;
-        /** Deletes one of the caller's photos; deleting the current one leaves none current. */
+        /** Deletes one of the caller's photos (a confirmed session only); deleting the current one leaves none current. */
         delete: operations["deleteProfilePhoto"];
         options?: never;
         head?: never;

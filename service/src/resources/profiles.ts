@@ -5,6 +5,7 @@ import { bytesField } from "../body-fields.ts";
 import { acting, notFound } from "../chat-access.ts";
 import { badRequest, noContent, objectBody, ok, ServiceError, type Request, type Router } from "../http.ts";
 import { MAX_PHOTO_BYTES, MAX_SEGMENT_BYTES, PROFILE_SEGMENTS, type ProfileSegment } from "../profile-store.ts";
+import { requireConfirmed } from "../session-access.ts";
 import type { Store } from "../store.ts";
 import { blockedByUser } from "../user-summaries.ts";
 
@@ -14,10 +15,11 @@ const MIN_SEALED_BYTES = 45;
 const personaRefused = () => new ServiceError(403, "persona_has_no_profile", "An anonymous profile has no profile to change.");
 const tooManyPhotos = () => new ServiceError(409, "too_many_photos", "A profile holds at most 20 photos.");
 
-/** The caller's own account; a persona's requests may not change it. */
+/** The caller's own account, from a confirmed session; a persona's requests may not change it. */
 function owner(request: Request, store: Store): Caller["account"] {
   const caller = authenticate(request, store);
   if (caller.persona) throw personaRefused();
+  requireConfirmed(caller);
   return caller.account;
 }
 
