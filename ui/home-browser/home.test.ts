@@ -223,6 +223,27 @@ describe("the chats page", () => {
     expect(page.url()).toBe(`${pages.origin}/chats/#with=ab`);
   });
 
+  test("search finds listed chats and other people, and the new-chat dialog opens a chat by user name", async () => {
+    const { page } = ann;
+    await writer("gwen");
+    const field = page.getByRole("searchbox", { name: "Search" });
+    await page.keyboard.press("Control+K");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe("chat-search");
+    await field.fill("@da");
+    const results = page.getByRole("region", { name: "Search results" });
+    await results.getByText("@dan").waitFor();
+    await field.fill("gwen");
+    await results.getByText("@gwen").waitFor(SOON);
+    await field.fill("");
+    await page.getByRole("button", { name: "New chat" }).click();
+    const dialog = page.getByRole("dialog", { name: "New chat" });
+    await dialog.getByLabel("Search people").fill("gwen");
+    await dialog.getByText("@gwen").waitFor(SOON);
+    await page.keyboard.press("Enter");
+    await page.getByRole("dialog", { name: "Message @gwen" }).getByRole("button", { name: /As me/ }).click();
+    await row(page, "@gwen").waitFor(SOON);
+  });
+
   test("\"#chat=official\" opens the channel; its first fetch raises no notice, a later message does", async () => {
     const { page } = ann;
     await startAt(page, "/chats/#chat=official");
