@@ -6,6 +6,7 @@ import { createRoot } from "react-dom/client";
 import * as data from "virtual:velmor-emoji-data";
 import { EmojiPicker, searchEmoji, symbolPalettes, symbolShapes } from "../../src/emoji";
 import { mountPage } from "../../src/layout/mountPage";
+import { TYPED_SEARCHES } from "./typed-searches";
 
 export interface EmojiHarness {
   /** Milliseconds to parse the data's tables from their JSON texts, as the data module does at load. */
@@ -18,7 +19,22 @@ export interface EmojiHarness {
   search(query: string): number;
   /** Milliseconds of a plain substring filter over the same texts. */
   plainFilter(query: string): number;
+  /** The figures of a warmed page: medians of renders and parses, and every keystroke of the typed searches. */
+  laterFigures(typed: readonly string[]): LaterFigures;
 }
+
+export interface LaterFigures {
+  parse: number;
+  render: number;
+  plainRender: number;
+  keystrokeP95: number;
+  filterP95: number;
+  keystrokes: number;
+}
+
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const p95 = (values: number[]) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * 0.95))]!;
 
 const texts = [
   JSON.stringify(data.EmojiDataset),
@@ -82,7 +98,48 @@ const harness: EmojiHarness = {
     candidateTexts.filter((text) => text.includes(needle));
     return performance.now() - start;
   },
+  laterFigures: (typed) => laterFigures(typed),
 };
+
+function laterFigures(typed: readonly string[]): LaterFigures {
+  const renders = Array.from({ length: 15 }, () => harness.renderPicker());
+  const plainRenders = Array.from({ length: 15 }, () => harness.renderPlainGrid());
+  const parses = Array.from({ length: 15 }, () => harness.parseData());
+  const prefixes = typed.flatMap((text) => Array.from({ length: text.length }, (_, at) => text.slice(0, at + 1)));
+  const keys: number[] = [];
+  const filters: number[] = [];
+  for (let round = 0; round < 12; round++) {
+    for (const query of prefixes) {
+      const key = harness.search(query);
+      const filter = harness.plainFilter(query);
+      if (round >= 2) {
+        keys.push(key);
+        filters.push(filter);
+      }
+    }
+  }
+  return {
+    parse: median(parses),
+    render: median(renders),
+    plainRender: median(plainRenders),
+    keystrokeP95: p95(keys),
+    filterP95: p95(filters),
+    keystrokes: keys.length,
+  };
+}
+
 (window as unknown as { velmorHarness: EmojiHarness }).velmorHarness = harness;
+
+// In a bare WebKitGTK window (bench/emoji): "?bench=first-picker", "first-plain" or "later" measures
+// once the page has loaded and posts the figures to the window's "bench" message handler.
+const benchMode = new URLSearchParams(location.search).get("bench");
+const benchHandler = (window as unknown as { webkit?: { messageHandlers?: { bench?: { postMessage(text: string): void } } } }).webkit?.messageHandlers?.bench;
+if (benchMode && benchHandler) {
+  window.addEventListener("load", () => {
+    const figures =
+      benchMode === "first-picker" ? { firstRender: harness.renderPicker() } : benchMode === "first-plain" ? { firstRender: harness.renderPlainGrid() } : harness.laterFigures(TYPED_SEARCHES);
+    benchHandler.postMessage(JSON.stringify(figures));
+  });
+}
 
 mountPage(<p>Emoji harness</p>);
