@@ -2,7 +2,7 @@
 // account's user name, password, authenticator, e-mail, log-outs and deletion; the profile a connected peer
 // sees before and after "Nobody"; the narrow layout; and screenshots of every pane and form in both
 // languages and palettes.
-import { createDecipheriv } from "node:crypto";
+import { createDecipheriv, randomBytes } from "node:crypto";
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import jsQR from "jsqr";
@@ -12,6 +12,7 @@ import type { SettingsHarness, ShownSettings } from "../harness/settings/main";
 import { LOOKS } from "../browser/appearance";
 import { directChat, drain } from "../engine-browser/chat-checks";
 import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { openQrKey } from "../src/history-key/qr-transfer";
 import { totpCode } from "../test/totp-code";
 
 const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
@@ -354,4 +355,51 @@ test("a narrow window shows either the list or the section", async () => {
   expect(await root.getAttribute("data-pane")).toBe("list");
   expect(await page.locator(".tw-settings-nav").isVisible()).toBe(true);
   await page.screenshot({ path: `${SHOTS}/settings-narrow-list-en-vault.png` });
+});
+
+test("devices: a pasted QR login code hands the new device the history key; No sends nothing", async () => {
+  const alice = await world.account("alice");
+  const a1 = await world.client("a1", alice);
+  const shown: ShownSettings = { userId: alice.userId, username: "alice", confirmed: true, initialSection: "devices" };
+  await showSettings(a1, shown);
+  const page = a1.page;
+  await world.control("POST", "/test/pow", { difficulty: 0 });
+  const device = { name: "Firefox on Linux", platform: "web", appVersion: "0.1.13" };
+  /** A new device's QR login, as its start page begins one: the flow and the text to paste. */
+  const newDevice = async () => {
+    const { challenge } = await world.control<{ challenge: string }>("POST", "/v1/pow/challenge", { purpose: "qr" });
+    const started = await world.control<{ flowId: string; qrToken: string }>("POST", "/v1/auth/qr/start", { pow: { challenge, nonce: "0" }, device });
+    const secret = randomBytes(32);
+    return { ...started, secret, pasted: `https://velmor.test/qr#${started.qrToken}.${secret.toString("base64url")}` };
+  };
+  const paste = async (p: Page, text: string) => {
+    await p.locator(".tw-settings-pane form input").fill(text);
+    await p.locator(".tw-settings-pane form button[type=submit]").click();
+  };
+
+  const refused = await newDevice();
+  await screenshots(a1, shown, "settings-devices-qr", async (p) => {
+    await paste(p, refused.pasted);
+    await p.locator(".tw-qr-approve button").first().waitFor();
+  });
+  await paste(page, refused.pasted);
+  await page.getByText("Log in on Firefox on Linux?").waitFor();
+  const before = (await world.service.requests()).length;
+  await page.getByRole("button", { name: "No", exact: true }).click();
+  await page.getByLabel("Approve a QR login: paste the code from the new device").waitFor();
+  expect((await world.service.requests()).slice(before).filter(({ path }) => path.startsWith("/v1/auth/qr/"))).toEqual([]);
+
+  const approved = await newDevice();
+  await paste(page, approved.pasted);
+  await page.getByRole("button", { name: "Yes, log in" }).click();
+  await expect.poll(() => page.locator(".tw-settings-line").textContent()).toBe("Done. The new device is logging in.");
+  const finished = await world.control<{ qrKey: string; user: { id: string } }>("POST", "/v1/auth/login/finish", {
+    flowId: approved.flowId,
+    device,
+    transport: "bearer",
+  });
+  expect(finished.user.id).toBe(alice.userId);
+  const historyKey = await inSettings(a1, async (harness) => harness.base64url.encode((await harness.vault.vault.read()).historyKey!));
+  const opened = await openQrKey(Buffer.from(finished.qrKey, "base64url"), approved.secret, alice.userId);
+  expect(Buffer.from(opened!).toString("base64url")).toBe(historyKey);
 });
