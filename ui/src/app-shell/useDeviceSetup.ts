@@ -1,6 +1,6 @@
 // Device setup once the account is ready (and again after each unlock): this device restored or created and
 // registered, the notification preferences loaded, and whether the first-run name form is needed.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { DeviceKeysLost, setUpDevice } from "../core";
 import { loadNotificationPrefs } from "../notifications";
 import { readOwnProfile } from "../profiles";
@@ -43,6 +43,8 @@ export function useDeviceSetup(
   steps: DeviceSetupSteps = LIVE_SETUP_STEPS,
 ): DeviceSetupState & { nameSaved: () => void } {
   const [state, setState] = useState<DeviceSetupState>(LOADING);
+  const keysLost = useRef(onKeysLost);
+  keysLost.current = onKeysLost;
 
   useEffect(() => {
     if (!me) return;
@@ -56,7 +58,7 @@ export function useDeviceSetup(
       if (live) setState({ device: "ready", deviceId, name });
     })().catch((failure: unknown) => {
       if (!live) return;
-      if (failure instanceof DeviceKeysLost) onKeysLost();
+      if (failure instanceof DeviceKeysLost) keysLost.current();
       else if (failure instanceof SignedOut) void signOutAndLeave();
       else {
         console.error("encryption setup failed:", setupFailureText(failure));
@@ -66,7 +68,7 @@ export function useDeviceSetup(
     return () => {
       live = false;
     };
-  }, [me, onKeysLost, steps]);
+  }, [me, steps]);
 
   const nameSaved = useCallback(() => setState((now) => ({ ...now, name: "ok" })), []);
   return { ...state, nameSaved };
