@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ME, testChat, testEntry } from "../app-shell/testing";
 import { NotInChatYet, type Chat, type MessageRequest } from "../engine";
@@ -611,5 +611,29 @@ describe("the notes and signals around the thread", () => {
     expect(screen.getByText("You’re anonymous here")).toBeTruthy();
     expect(screen.getByText(/@user_p sees you as “.*”, never your name or username\./)).toBeTruthy();
     expect(screen.queryByText("Official Velmor account")).toBeNull();
+  });
+});
+
+describe("custom emoji", () => {
+  it("offers the custom reaction only with packs, and reacts with a picked code and its reference", async () => {
+    const ref = { c: "cat_wave", p: "11111111-1111-4111-8111-111111111111", i: "22222222-2222-4222-8222-222222222222" };
+    show(fakeOperations([testEntry("a", "p1", T0)]));
+    await pass();
+    fireEvent.contextMenu(message("p1")!);
+    expect(screen.queryByRole("button", { name: "React with a custom emoji" })).toBeNull();
+    cleanup();
+    const ops = fakeOperations([testEntry("b", "p2", T0)], {
+      offeredEmoji: async () => ({ groups: [{ id: "pack", label: "Cats", icon: "🐱", items: [{ value: ":cat_wave:", label: ":cat_wave:", node: "🐱" }] }], refs: new Map([[":cat_wave:", ref]]) }),
+    });
+    const sendChange = vi.spyOn(ops, "sendChange");
+    show(ops, { chat: testChat("b") });
+    await pass();
+    fireEvent.contextMenu(message("p2")!);
+    fireEvent.click(screen.getByRole("button", { name: "React with a custom emoji" }));
+    const picker = screen.getByRole("dialog", { name: "Emoji" });
+    fireEvent.click(within(picker).getByRole("tab", { name: /Cats/ }));
+    fireEvent.click(within(picker).getByRole("button", { name: ":cat_wave:" }));
+    await pass();
+    expect(sendChange.mock.calls[0]!.slice(1)).toEqual([{ kind: "react", target: "p2", emoji: ":cat_wave:", on: true, ref }, true]);
   });
 });

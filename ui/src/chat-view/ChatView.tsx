@@ -7,7 +7,7 @@ import { QuickReplyList } from "../business/QuickReplyList";
 import { useBusinessCard } from "../business/useBusinessCard";
 import { chatDisplayName } from "../chat-row";
 import { isMuted, personaName, presenceLabel, type Chat, type MessageRequest } from "../engine";
-import { EmojiPopover } from "../emoji";
+import { EmojiPackDialog, EmojiPopover } from "../emoji";
 import { currentLanguage, translate } from "../i18n";
 import { Button, ConfirmDialog, ContextMenu, Notice, SearchField, type ContextMenuItem } from "../kit";
 import { useOpenLink } from "../links";
@@ -112,6 +112,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const [presenceStatus, setPresenceStatus] = useState("hidden");
   const [revoking, setRevoking] = useState<MessageEntry | null>(null);
   const [reactingTo, setReactingTo] = useState<MessageEntry | null>(null);
+  const [packOf, setPackOf] = useState<{ ref: EmojiRef; from: string } | null>(null);
   const [replies, setReplies] = useState<QuickReply[]>([]);
   const [emoji, setEmoji] = useState<OfferedEmoji>(NO_EMOJI);
   const [sending, setSending] = useState(0);
@@ -242,6 +243,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
       quoted: (id) => byIdRef.current.get(id),
       onQuote: (id) => thread.current?.showMessage(id),
       onLink: link.ask,
+      onEmoji: (ref, from) => setPackOf({ ref, from }),
       onReact: react,
       onMenu: (entry, x, y, part) => setMenu({ entry, x, y, part }),
     }),
@@ -675,6 +677,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
       >
         {translate("It disappears for both of you.")}
       </ConfirmDialog>
+      {packOf && <EmojiPackDialog ref={packOf.ref} from={packOf.from} mine={packOf.from === myId} onClose={() => setPackOf(null)} />}
       {link.dialog}
     </div>
   );

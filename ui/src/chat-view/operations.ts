@@ -9,6 +9,7 @@ import type { CustomGroup } from "../emoji";
 import type { Change, EmojiRef, MessageEntry } from "../message";
 import { readOwnProfile } from "../profiles";
 import { sendTyping } from "../realtime";
+import { offeredEmoji } from "./offered-emoji";
 import { checkSafetyNumber, type SafetyCheck } from "./safety-number";
 
 export interface PeerFacts {
@@ -88,7 +89,7 @@ export const engineOperations: ChatOperations = {
   quickReplies,
   ownName: async (chat) => (await readOwnProfile(chat.me)).name,
   safety: checkSafetyNumber,
-  offeredEmoji: async () => ({ groups: [], refs: new Map() }),
+  offeredEmoji,
   subscribe: ({ message, revoked, cleared }) => {
     const stops = [engine.onEngineEvent("message", message), engine.onEngineEvent("revoked", revoked), engine.onEngineEvent("cleared", cleared)];
     return () => stops.forEach((stop) => stop());
