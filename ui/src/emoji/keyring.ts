@@ -5,7 +5,7 @@ import { apiClient } from "../api/client";
 import { expectData } from "../api/expect-data";
 import { readHistoryKey } from "../history-key/vault-key";
 import { withSession } from "../session/with-session";
-import { openKeyringJson, sealKeyringJson } from "./pack-crypto";
+import { NO_HISTORY_KEY, openKeyringJson, sealKeyringJson } from "./pack-crypto";
 
 export interface KeyringEntry {
   id: string;
@@ -47,8 +47,9 @@ export async function readKeyring(): Promise<EmojiKeyring> {
   return (await readKeyringState()).keyring;
 }
 
-/** The keyring for a change that writes it back; fails when the stored one cannot be opened. */
+/** The keyring for a change that writes it back; fails when it could not be sealed again or the stored one cannot be opened. */
 export async function readWritableKeyring(): Promise<EmojiKeyring> {
+  if (!(await readHistoryKey())) throw new Error(NO_HISTORY_KEY);
   const { keyring, writable } = await readKeyringState();
   if (!writable) throw new Error(UNREADABLE_KEYRING);
   return keyring;

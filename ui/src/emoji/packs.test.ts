@@ -180,6 +180,12 @@ describe("packs on the service", () => {
     await expect(createPack("Cats")).rejects.toThrow();
   });
 
+  it("makes no pack on the service without a history key to seal the keyring with", async () => {
+    contents = emptyContents();
+    await expect(createPack("Cats")).rejects.toThrow("no history key");
+    expect(sentTo("POST", /^\/v1\/emoji\/packs$/)).toEqual([]);
+  });
+
   it("makes a pack, names added images, renames, retitles and removes items", async () => {
     const made = await createPack("  Cats  ");
     expect(made).toMatchObject({ title: "Cats", own: true, version: 1, items: [] });
