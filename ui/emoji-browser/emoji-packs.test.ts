@@ -32,9 +32,11 @@ async function withImages(client: Client): Promise<void> {
   await serveWebHost(client.page.context(), missing);
 }
 
-/** Waits until every image on the page has loaded, none broken. */
+/** Waits until no custom emoji is still loading and every image on the page has loaded, none broken. */
 const imagesLoaded = (client: Client) =>
-  client.page.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0));
+  client.page.waitForFunction(
+    () => document.querySelector(".tw-cemoji-wait") === null && [...document.images].every((image) => image.complete && image.naturalWidth > 0),
+  );
 
 /** Screenshots of the scene in every look, after `open` (e.g. a click that opens a dialog) when given. */
 async function shots(client: Client, name: string, scene: Scene, ready: string, height = 480, open?: () => Promise<void>): Promise<void> {
