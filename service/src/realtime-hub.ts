@@ -19,6 +19,8 @@ export interface Connection {
   session: SessionRecord;
   /** The devices the socket serves: the session's device of the account and of its personas, as they were at connect. */
   deviceIds: Set<string>;
+  /** How many frames of each type the socket was sent. */
+  sent: Map<ServerFrame["type"], number>;
 }
 
 const unavailable = () => new ServiceError(503, "unavailable", "The service is busy. Try again in a moment.");
@@ -66,7 +68,10 @@ export class RealtimeHub {
   /** Sends the frame to every connection the filter picks; answers how many got it. */
   broadcast(frame: ServerFrame, pick: (connection: Connection) => boolean = () => true): number {
     const chosen = this.list().filter(pick);
-    for (const connection of chosen) connection.socket.send(frameText(frame));
+    for (const connection of chosen) {
+      connection.socket.send(frameText(frame));
+      connection.sent.set(frame.type, (connection.sent.get(frame.type) ?? 0) + 1);
+    }
     return chosen.length;
   }
 
@@ -105,7 +110,7 @@ export class RealtimeHub {
     const deviceIds = new Set(
       identities.flatMap((identity) => this.store.devices.deviceOf(session.id, identity)?.id ?? []),
     );
-    const connection: Connection = { socket, session, deviceIds };
+    const connection: Connection = { socket, session, deviceIds, sent: new Map() };
     this.connections.add(connection);
     this.store.presence.connect(session.accountId);
     socket.on("message", (data: RawData, isBinary: boolean) => {

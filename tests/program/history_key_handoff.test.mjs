@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { startLocalService } from "./local_service.mjs";
 import { check, finish, program } from "./harness.mjs";
+import { probeHelpers } from "./probe_helpers.mjs";
 
 const home = process.env.HOME;
 const configHome = process.env.XDG_CONFIG_HOME;
@@ -33,40 +34,8 @@ writeFileSync(join(configHome, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="$HOME/Downl
 
 const EMAIL = "dana@example.test";
 
-// What both probes use: waiting for the page, typing as a user does, and the service's test
-// controls through the shell's own HTTP bridge (the page policy admits no other way out).
-const HELPERS = `
-  const API = ${JSON.stringify(apiBase)};
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const until = async (find, what, ms = 90000) => {
-    const deadline = Date.now() + ms;
-    for (;;) {
-      const found = find();
-      if (found) return found;
-      if (Date.now() > deadline) throw new Error("timed out waiting for " + what + " on " + location.pathname + ": " + document.body.innerText.slice(0, 400));
-      await sleep(100);
-    }
-  };
-  const byText = (selector, text) => [...document.querySelectorAll(selector)].find((node) => node.textContent.trim() === text);
-  const button = (text) => until(() => { const found = byText("button", text); return found && !found.disabled && found; }, "button " + text);
-  const type = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  };
-  const field = (label) => until(() => document.querySelector('input[aria-label="' + label + '"]') ||
-    [...document.querySelectorAll("label")].filter((l) => l.textContent.trim() === label).map((l) => document.getElementById(l.htmlFor))[0], "field " + label);
-  const bytesOf = (data) => data instanceof ArrayBuffer ? new Uint8Array(data) : ArrayBuffer.isView(data) ? new Uint8Array(data.buffer, data.byteOffset, data.byteLength) : Uint8Array.from(data);
-  const control = async (method, path) => {
-    const rid = await window.__SHELL__.invoke("plugin:http|fetch", { clientConfig: { method, url: API + path, headers: [], data: null } });
-    const head = await window.__SHELL__.invoke("plugin:http|fetch_send", { rid });
-    let text = "";
-    for (;;) {
-      const chunk = await window.__SHELL__.invoke("plugin:http|fetch_read_body", { rid: head.rid });
-      text += new TextDecoder().decode(bytesOf(chunk.data));
-      if (chunk.done) break;
-    }
-    return text ? JSON.parse(text) : undefined;
-  };
+// What both probes use: the shared helpers, and screenshots of the window at the steps worth seeing.
+const HELPERS = `${probeHelpers({ apiBase, email: EMAIL })}
   // The test finds this request in the service's log and takes a picture of the window; the page holds still.
   const shot = async (name) => {
     await document.fonts.ready;
@@ -91,23 +60,6 @@ const HELPERS = `
     localStorage.setItem("tw-appearance", JSON.stringify({ lang, theme }));
     setTimeout(() => location.reload(), 300);
     return true;
-  };
-  const stage = (next) => (next === undefined ? localStorage.getItem("probe-stage") : localStorage.setItem("probe-stage", next));
-  const onStart = location.pathname === "/" || location.pathname === "/index.html";
-  const onChats = location.pathname.startsWith("/chats");
-  // From the start page to the code step and past it with the newest mailed code.
-  const signInByCode = async () => {
-    (await button("Log in with email")).click();
-    type(await field("Email"), ${JSON.stringify(EMAIL)});
-    const mailed = (await control("GET", "/test/mail?to=" + encodeURIComponent(${JSON.stringify(EMAIL)}))).length;
-    (await button("Continue")).click();
-    await until(() => byText("h1", "Enter the 6-digit code"), "the code step");
-    let codes = [];
-    for (let tries = 0; codes.length <= mailed && tries < 100; tries += 1) {
-      codes = await control("GET", "/test/mail?to=" + encodeURIComponent(${JSON.stringify(EMAIL)}));
-      if (codes.length <= mailed) await sleep(100);
-    }
-    type(document.querySelector(".tw-code-input"), codes.at(-1).code);
   };
 `;
 

@@ -26,20 +26,22 @@ function startOnce(apiBase, extraArgs) {
     child.stdout.on("data", collect);
     child.stderr.on("data", collect);
     return new Promise((resolve) => {
-        child.stdout.on("data", () => output.includes("listening on") && resolve({ child }));
+        child.stdout.on("data", () => output.includes("listening on") && resolve({ child, output: () => output }));
         child.once("exit", () => resolve({ output }));
     });
 }
 
 // Starts the service on VELMOR_API_BASE's port (another local run may hold the port for a while)
-// and stops it when this process exits; `extraArgs` go to the service as they are.
+// and stops it when this process exits; `extraArgs` go to the service as they are. `output` answers
+// what the service has printed so far.
 export async function startLocalService(extraArgs = []) {
     const apiBase = new URL(requiredEnv("VELMOR_API_BASE"));
     const ca = readFileSync(requiredEnv("VELMOR_DEV_CA_CERT"));
     let child;
+    let output;
     for (let attempt = 1; !child; attempt++) {
         const started = await startOnce(apiBase, extraArgs);
-        if (started.child) child = started.child;
+        if (started.child) ({ child, output } = started);
         else if (!started.output.includes("EADDRINUSE") || attempt === 60) throw new Error(`the local service did not start:\n${started.output}`);
         else await new Promise((resolve) => setTimeout(resolve, 1000));
     }
@@ -57,5 +59,5 @@ export async function startLocalService(extraArgs = []) {
             sent.on("error", reject);
             sent.end(body === undefined ? undefined : JSON.stringify(body));
         });
-    return { control, stop };
+    return { control, stop, output };
 }

@@ -101,6 +101,7 @@ export function addMessagingControls(router: Router, { store, realtime }: Messag
         sessionId: connection.session.id,
         userId: connection.session.accountId,
         deviceIds: [...connection.deviceIds],
+        sent: Object.fromEntries(connection.sent),
       })),
     ),
   );

@@ -1,0 +1,161 @@
+// A message raises a desktop notification in the real program: the program runs hidden in its own
+// session (real keychain) beside a notification service that renders body markup; its account
+// previews messages in full. A client of the engine page in Chromium sends a text with markup; the
+// program's socket gets "inbox", and the notification shows "@" and the sender's user name with the
+// body escaped. Neither the program nor the service prints the text, a token or the recovery key.
+import { spawn } from "node:child_process";
+import { dirname, join } from "node:path";
+import { startLocalService } from "./local_service.mjs";
+import { check, finish, program, startProgram } from "./harness.mjs";
+import { probeHelpers } from "./probe_helpers.mjs";
+
+const sourceDir = process.env.VELMOR_SOURCE_DIR;
+const notificationServer = process.env.VELMOR_FAKE_NOTIFICATION_SERVER;
+if (!sourceDir || !notificationServer) throw new Error("run this through ctest");
+const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
+const buildDir = dirname(program);
+const devCa = join(buildDir, "devca");
+process.env.VELMOR_API_BASE ??= apiBase;
+process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
+process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
+process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+
+const TEXT = "<b>hi</b> & <i>x</i>";
+const ESCAPED = "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;";
+const RECEIVER = { email: "bob@example.test", username: "bob" };
+const SENDER = "ann";
+
+const within = (ms, what, find) =>
+  new Promise((resolve, reject) => {
+    const deadline = Date.now() + ms;
+    const look = async () => {
+      let found;
+      try {
+        found = await find();
+      } catch (error) {
+        return reject(error);
+      }
+      if (found) return resolve(found);
+      if (Date.now() > deadline) return reject(new Error(`timed out waiting for ${what}`));
+      setTimeout(look, 200);
+    };
+    void look();
+  });
+
+// The receiver's program: signs up, names itself, previews messages in full, then waits on its chats.
+const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
+  if (onStart && stage() === null) {
+    await signInByCode();
+    type(await field("Username"), ${JSON.stringify(RECEIVER.username)});
+    (await button("Continue")).click();
+    const key = (await until(() => document.querySelector(".tw-recovery-key"), "the recovery key")).textContent;
+    stage("signed-up");
+    (await button("Continue")).click();
+    return { stage: "signed-up", key };
+  }
+  if (onChats && stage() === "signed-up") {
+    await until(() => document.querySelector(".tw-name-form"), "the name form");
+    type(await field("First name"), "Bob");
+    (await button("Continue")).click();
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    // The account's notification preview, read by the chats page as it starts.
+    const { accessToken } = await control("POST", "/test/sessions/access-token", { username: ${JSON.stringify(RECEIVER.username)} });
+    const privacy = await control("GET", "/v1/privacy", undefined, accessToken);
+    await control("PUT", "/v1/privacy", { ...privacy, notificationPreview: "full" }, accessToken);
+    stage("previewing");
+    setTimeout(() => location.reload(), 300);
+    return { stage: "named" };
+  }
+  if (onChats && stage() === "previewing") {
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    return { stage: "ready", hidden: document.hidden };
+  }
+  return { stage: "elsewhere", path: location.pathname, stored: stage() };
+`;
+
+function startNotificationServer() {
+  const child = spawn(notificationServer, [], { stdio: ["pipe", "pipe", "pipe"] });
+  const server = { child, shown: [], output: "" };
+  let buffered = "";
+  child.stdout.on("data", (chunk) => {
+    buffered += chunk;
+    let newline;
+    while ((newline = buffered.indexOf("\n")) >= 0) {
+      const line = buffered.slice(0, newline);
+      buffered = buffered.slice(newline + 1);
+      if (line === "ready") server.ready = true;
+      else server.shown.push(JSON.parse(line));
+    }
+  });
+  child.stderr.on("data", (chunk) => (server.output += chunk));
+  return server;
+}
+
+/** Sends the text from a client of the engine page in Chromium; resolves once the service took it. */
+function sendFromChromium(tokens) {
+  const task = { apiBase, harnessDist: join(buildDir, "ui-harness"), webHost: process.env.VELMOR_TEST_API_HOST, tokens, to: RECEIVER.username, text: TEXT };
+  const sender = spawn(join(sourceDir, "service/node_modules/.bin/tsx"), [join(sourceDir, "ui/engine-browser/send-one-text.ts")], {
+    cwd: join(sourceDir, "ui"),
+    env: { ...process.env, NODE_EXTRA_CA_CERTS: process.env.VELMOR_DEV_CA_CERT },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  let output = "";
+  sender.stdout.on("data", (chunk) => (output += chunk));
+  sender.stderr.on("data", (chunk) => (output += chunk));
+  sender.stdin.end(JSON.stringify(task));
+  return new Promise((resolve, reject) =>
+    sender.on("exit", (code) => (code === 0 ? resolve(JSON.parse(output.trim().split("\n").at(-1))) : reject(new Error(`the sender failed:\n${output}`)))),
+  );
+}
+
+const service = await startLocalService();
+const notifications = startNotificationServer();
+let receiver;
+try {
+  await service.control("POST", "/test/pow", { difficulty: 8 });
+  await within(10000, "the notification service", async () => notifications.ready);
+
+  const reports = [];
+  receiver = startProgram({ probeScript, args: ["--hidden"], onReport: (report) => reports.push(report) });
+  const reported = (want) =>
+    within(150000, `the receiver's "${want}"`, async () => {
+      const failed = reports.find((report) => report.error);
+      if (failed) throw new Error(`${failed.error}\n${receiver.output.slice(-3000)}`);
+      return reports.find((report) => report.value?.stage === want)?.value;
+    }).catch((error) => {
+      throw new Error(`${error.message}; reports ${JSON.stringify(reports)}\n${receiver.output.slice(-3000)}`);
+    });
+  const { key: recoveryKey } = await reported("signed-up");
+  const ready = await reported("ready");
+  check(ready.hidden === true, "the receiver's page runs in the hidden window", ready);
+
+  const bo = await service.control("POST", "/test/sessions/access-token", { username: RECEIVER.username });
+  const connections = () => service.control("GET", "/test/realtime/connections");
+  // The receiver's socket, serving its device, once the chats page opened it: the only one so far.
+  const socket = await within(30000, "the receiver's socket", async () =>
+    (await connections()).find((connection) => connection.deviceIds.length > 0),
+  );
+  const { user: ann, session: annSession } = await service.control("POST", "/test/accounts", { username: SENDER });
+  await service.control("POST", "/test/contacts", { userId: ann.id, otherId: socket.userId });
+
+  await sendFromChromium({ userId: ann.id, ...annSession });
+  const shown = await within(20000, "the notification", async () => notifications.shown[0]);
+  check(shown.app === "Velmor" && shown.title === `@${SENDER}`, 'the notification names the sender as "@" and the user name', shown);
+  check(shown.body === ESCAPED, "its body is the text with the markup escaped", shown);
+  const after = (await connections()).find((connection) => connection.sessionId === socket.sessionId);
+  check((after?.sent?.inbox ?? 0) > (socket.sent?.inbox ?? 0), 'the receiver\'s socket was sent "inbox"', { before: socket, after });
+
+  const secrets = { text: TEXT, escaped: ESCAPED, textPart: "hi</b>", recoveryKey, senderAccess: annSession.accessToken, senderRefresh: annSession.refreshToken, receiverAccess: bo.accessToken };
+  // The probe's own reports (the recovery key among them) are the test's, not the program's.
+  const programOutput = receiver.output.split("\n").filter((line) => !line.includes("VELMOR-PROBE ")).join("\n");
+  for (const [who, output] of [["the program", programOutput], ["the service", service.output()]]) {
+    const leaked = Object.entries(secrets).filter(([, secret]) => secret && output.includes(secret)).map(([name]) => name);
+    check(leaked.length === 0, `${who} prints no message text, token or key`, leaked);
+  }
+} finally {
+  receiver?.child.kill("SIGTERM");
+  notifications.child.stdin.end();
+  notifications.child.kill("SIGTERM");
+  service.stop();
+}
+finish();
