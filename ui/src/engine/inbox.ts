@@ -73,11 +73,21 @@ const processOne =
 
 /** The page's items in order; what follows each runs once the item is written. */
 async function processItems(identity: Identity, items: readonly InboxItem[]): Promise<void> {
+  const step = processOne(identity);
   for (let at = 0; at < items.length; ) {
-    const outcome = await withDeviceSteps(items.slice(at), processOne(identity), identity.vault);
+    let historyKey: Uint8Array | null | undefined;
+    const outcome = await withDeviceSteps(
+      items.slice(at),
+      (device, contents, item) => {
+        historyKey = contents.historyKey;
+        return step(device, contents, item);
+      },
+      identity.vault,
+    );
     await followUpItems(
       outcome.results.filter((result) => result !== null),
       identity,
+      historyKey,
     );
     if (outcome.failed) throw outcome.failure;
     at += outcome.results.length;

@@ -11,15 +11,20 @@ import { engineSeams } from "./seams";
 
 /**
  * Follows up the items' results in order. Each message is in the device cache before its event;
- * the messages in a row share one cache step, which comes before anything else that follows.
+ * the messages in a row share one cache step, which comes before anything else that follows. The
+ * history key, when given, is the one the items' operation read.
  */
-export async function followUpItems(results: readonly ItemResult[], identity: Identity): Promise<void> {
+export async function followUpItems(
+  results: readonly ItemResult[],
+  identity: Identity,
+  historyKey?: Uint8Array | null,
+): Promise<void> {
   let messages: MessageEntry[] = [];
   const raiseMessages = async () => {
     if (messages.length === 0) return;
     const entries = messages;
     messages = [];
-    await appendAllToCache(entries);
+    await appendAllToCache(entries, historyKey);
     for (const entry of entries) raiseMessage(entry, identity);
   };
   for (const result of results) {

@@ -11,10 +11,10 @@ async function historyKey(): Promise<Uint8Array | null> {
   return (await mainIdentity().vault.read()).historyKey;
 }
 
-/** Runs the step after every earlier one; it is skipped without a history key. */
-function chained(step: (key: Uint8Array) => Promise<void>): Promise<void> {
+/** Runs the step after every earlier one with the history key (read then, unless the caller just read it); none skips it. */
+function chained(step: (key: Uint8Array) => Promise<void>, known?: Uint8Array | null): Promise<void> {
   const next = chain.then(async () => {
-    const key = await historyKey();
+    const key = known === undefined ? await historyKey() : known;
     if (key) await step(key);
   });
   chain = next.catch(() => undefined);
@@ -50,7 +50,7 @@ export function appendToCache(entry: MessageEntry): Promise<void> {
 }
 
 /** `appendToCache` of each entry, in one step of the chain: one read and one write per chat. */
-export function appendAllToCache(added: readonly MessageEntry[]): Promise<void> {
+export function appendAllToCache(added: readonly MessageEntry[], historyKey?: Uint8Array | null): Promise<void> {
   return chained(async (key) => {
     for (const chatId of new Set(added.map((entry) => entry.chatId))) {
       const entries = await deviceCache.readChat<MessageEntry>(key, chatId);
@@ -65,7 +65,7 @@ export function appendAllToCache(added: readonly MessageEntry[]): Promise<void> 
       if (merged.length === entries.length) continue;
       await deviceCache.writeChat(key, chatId, merged.sort((a, b) => a.at - b.at));
     }
-  });
+  }, historyKey);
 }
 
 export function dropChatCache(chatId: string): Promise<void> {
