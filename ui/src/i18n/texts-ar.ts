@@ -459,6 +459,8 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "Log out": "تسجيل الخروج",
   "Back to settings": "العودة إلى الإعدادات",
   "Confirm this device from another of your devices first.": "أكِّد هذا الجهاز من جهاز آخر من أجهزتك أولًا.",
+  "Data and storage": "البيانات والتخزين",
+  "Space used and downloads": "المساحة المستخدمة والتنزيلات",
   "Custom emoji": "الرموز التعبيرية المخصّصة",
   "Your emoji packs": "حزم رموزك التعبيرية",
   // Emoji status, badge settings and emoji packs

@@ -14,7 +14,7 @@ vi.mock("../updates", () => ({ VersionRow: () => <div>version row</div> }));
 vi.mock("../emoji/EmojiStatusEntry", () => ({ EmojiStatusEntry: () => <button type="button">emoji status</button> }));
 vi.mock("../bridge/shell-bridge", () => ({ openExternal: vi.fn(), webBase: () => "https://velmor.test" }));
 
-const ALL: SectionId[] = ["profile", "account", "devices", "privacy", "people", "lock", "notifications", "appearance", "business", "emoji"];
+const ALL: SectionId[] = ["profile", "account", "devices", "privacy", "people", "lock", "notifications", "storage", "appearance", "business", "emoji"];
 const panesOf = (sections: SectionId[]): SettingsPanes =>
   Object.fromEntries(sections.map((section) => [section, ({ ttlDays }: { ttlDays: number }) => <p>{`${section} pane, ${ttlDays} days`}</p>]));
 
@@ -56,6 +56,7 @@ describe("SettingsShell", () => {
     [false, "account" as const, "Account", "Confirm this device from another of your devices first."],
     [false, "business" as const, "Business", ""],
     [false, "emoji" as const, "Custom emoji", ""],
+    [false, "storage" as const, "Data and storage", ""],
     [false, "people" as const, "Connections and blocked", "people pane, 30 days"],
   ])("confirmed %s, opened at %s, shows %s", async (confirmed, initial, heading, body) => {
     showShell(confirmed, ALL, initial);

@@ -10,6 +10,7 @@ export type SectionId =
   | "people"
   | "lock"
   | "notifications"
+  | "storage"
   | "appearance"
   | "business"
   | "emoji";
@@ -31,6 +32,7 @@ export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   { value: "people", icon: "users", group: 2, confirmedOnly: false },
   { value: "lock", icon: "lock", group: 2, confirmedOnly: false },
   { value: "notifications", icon: "bell", group: 3, confirmedOnly: false },
+  { value: "storage", icon: "storage", group: 3, confirmedOnly: true },
   { value: "appearance", icon: "palette", group: 3, confirmedOnly: false },
   { value: "business", icon: "briefcase", group: 4, confirmedOnly: true },
   { value: "emoji", icon: "smile", group: 4, confirmedOnly: true },
@@ -44,6 +46,7 @@ export const SECTION_TEXTS = textTable({
   people: { label: "Connections and blocked", hint: "People you’re connected with, and blocked" },
   lock: { label: "Passcode lock", hint: "Lock this device with a passcode" },
   notifications: { label: "Notifications and sounds", hint: "Push, sounds and badge" },
+  storage: { label: "Data and storage", hint: "Space used and downloads" },
   appearance: { label: "Appearance", hint: "Theme, colour, text size, language" },
   business: { label: "Business", hint: "Hours, address, greeting and quick replies" },
   emoji: { label: "Custom emoji", hint: "Your emoji packs" },
