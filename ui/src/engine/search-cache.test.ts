@@ -1,10 +1,16 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { MessageEntry } from "../message";
-import { ARCHIVE_PAGE, forgetSearchCache, searchMessages } from "./archive-read";
+import { ARCHIVE_MAX_PAGES, ARCHIVE_PAGE, archivePage, forgetSearchCache, searchMessages, wholeArchive } from "./archive-read";
 import { raiseEngineEvent } from "./events";
 
 /** Each chat's archive as the service holds it, oldest first; every page read is counted. */
-const service = vi.hoisted(() => ({ archives: new Map<string, MessageEntry[]>(), reads: [] as string[], failing: new Set<string>() }));
+const service = vi.hoisted(() => ({
+  archives: new Map<string, MessageEntry[]>(),
+  reads: [] as string[],
+  failing: new Set<string>(),
+  /** Message ids whose sealed blob the service hands out damaged. */
+  damaged: new Set<string>(),
+}));
 
 vi.mock("./identities", async (original) => ({
   ...(await original<object>()),
@@ -29,7 +35,8 @@ vi.mock("./requests", async () => {
       const all = service.archives.get(query.chatId) ?? [];
       const end = query.before === undefined ? all.length : Number(query.before);
       const start = Math.max(0, end - query.limit);
-      const entries = all.slice(start, end).reverse().map((entry) => ({ messageId: entry.messageId, blob: base64url.encode(new TextEncoder().encode(JSON.stringify(entry))) }));
+      const sealed = (entry: MessageEntry) => (service.damaged.has(entry.messageId) ? Uint8Array.of(1, 2, 3) : new TextEncoder().encode(JSON.stringify(entry)));
+      const entries = all.slice(start, end).reverse().map((entry) => ({ messageId: entry.messageId, blob: base64url.encode(sealed(entry)) }));
       return { data: { entries, nextCursor: start > 0 ? String(start) : null } };
     },
   };
@@ -44,6 +51,30 @@ beforeEach(() => {
   service.archives.clear();
   service.reads.length = 0;
   service.failing.clear();
+  service.damaged.clear();
+});
+
+describe("the archive's pages", () => {
+  it("a page leaves out damaged entries and those whose auto-delete time has passed, oldest first", async () => {
+    const now = Date.now();
+    service.archives.set("c", [
+      { ...entry("c", 1, "kept"), exp: now + 60_000 },
+      entry("c", 2, "damaged"),
+      { ...entry("c", 3, "expired"), exp: now - 1 },
+      entry("c", 4, "kept too"),
+    ]);
+    service.damaged.add("c-2");
+    expect((await archivePage("c")).entries.map((kept) => kept.text)).toEqual(["kept", "kept too"]);
+  });
+
+  it("the whole archive is read over at most 200 pages, even when the service offers more", async () => {
+    const offered = ARCHIVE_PAGE * (ARCHIVE_MAX_PAGES + 3);
+    service.archives.set("long", Array.from({ length: offered }, (_, n) => entry("long", n, "old")));
+    const whole = await wholeArchive("long");
+    expect(service.reads).toHaveLength(ARCHIVE_MAX_PAGES);
+    expect(whole).toHaveLength(ARCHIVE_PAGE * ARCHIVE_MAX_PAGES);
+    expect([whole[0]?.messageId, whole.at(-1)?.messageId]).toEqual([`long-${offered - whole.length}`, `long-${offered - 1}`]);
+  });
 });
 
 describe("the message search's archive cache", () => {
