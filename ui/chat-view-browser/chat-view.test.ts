@@ -235,3 +235,27 @@ test("a second device of alice not yet in the chat shows the join note, and its 
   expect(await article(page, "sent once joined").getByLabel("Sending").count()).toBe(0);
   expect(await article(bobPage, "sent once joined").count()).toBe(1);
 });
+
+test("mute and auto-delete as the header shows them, and a message that expires leaves within 15 seconds", async () => {
+  const { a1, b1, chatId } = await openedChat();
+  await on(b1, async (harness) => {
+    const [request] = (await harness.engine.listMessageRequests()).values();
+    await harness.engine.acceptMessageRequest(request!.id);
+  });
+  await on(a1, async (harness, id: string) => {
+    await harness.engine.setAutoDelete(id, 7200);
+    await harness.engine.setChatPrefs(id, { mutedUntil: "9999-12-31T00:00:00.000Z" });
+  }, chatId);
+  await a1.page.clock.install();
+  const page = await show(a1, chatId);
+  await page.getByText("Auto-delete · 2 h").waitFor();
+  await page.getByText("Muted", { exact: true }).waitFor();
+  await send(page, "this one vanishes");
+  await article(page, "this one vanishes").getByLabel(/Sent|Delivered|Read/).waitFor();
+  await shoot(a1, "chat-auto-delete");
+  // 20 seconds before it expires it is still shown; 15 seconds after, it has left
+  await page.clock.fastForward(7_180_000);
+  expect(await article(page, "this one vanishes").count()).toBe(1);
+  for (let step = 0; step < 7; step += 1) await page.clock.fastForward(5_000);
+  await article(page, "this one vanishes").waitFor({ state: "detached", timeout: 5000 });
+});
