@@ -328,6 +328,7 @@ test("profile: a connected peer sees the name, bio and photo, then no bio after 
   for (const [screen, initialSection] of [
     ["settings-lock", "lock"],
     ["settings-notifications", "notifications"],
+    ["settings-storage", "storage"],
     ["settings-appearance", "appearance"],
     ["settings-business", "business"],
     ["settings-emoji", "emoji"],

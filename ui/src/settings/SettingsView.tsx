@@ -1,4 +1,5 @@
 import { AppearancePane } from "../appearance/AppearancePane";
+import { StorageSettings } from "../attachments/StorageSettings";
 import { BusinessEditor } from "../business/BusinessEditor";
 import { EmojiPacksPane } from "../emoji/EmojiPacksPane";
 import { getPrivacy, putPrivacy } from "../engine";
@@ -38,6 +39,7 @@ export function SettingsView({ userId, username, confirmed, initialSection, onBa
     people: () => <PeoplePane />,
     lock: () => <PasscodeSettings />,
     notifications: () => <NotificationsPane getPrivacy={getPrivacy} putPrivacy={putPrivacy} />,
+    storage: () => <StorageSettings />,
     appearance: () => <AppearancePane />,
     business: () => <BusinessEditor />,
     emoji: () => <EmojiPacksPane />,
