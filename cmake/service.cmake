@@ -39,6 +39,11 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
     # The chat view between two users on the test-only chat view page; writes its screenshots.
     velmor_add_web_test(web_chat_view_browser chat-view-browser 900 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
         "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
+    # Files, photos and GIFs between two clients of the test-only attachments page, and the storage
+    # settings; writes their screenshots.
+    velmor_add_web_test(web_attachments_browser attachments-browser 900 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_EMOJI_IMAGES=${VELMOR_EMOJI_IMAGES}" "VELMOR_WEB_HOST=${VELMOR_WEB_HOST}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
     # The chat info panel on the test-only chat-info page between two clients; writes its screenshots.
     velmor_add_web_test(web_chat_info_browser chat-info-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
         "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")

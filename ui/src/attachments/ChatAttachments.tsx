@@ -8,7 +8,7 @@ import { SEND_ERRORS, type Chat, type OutgoingFile } from "../engine";
 import { prepareAttachment } from "../files/prepare-attachment";
 import type { PreparedAttachment } from "../files/prepared";
 import { prepareGif } from "../files/prepare-gif";
-import { translate } from "../i18n";
+import { currentLanguage, translate } from "../i18n";
 import { sendFailureText } from "../chat-view/failure-texts";
 import { fileFailureText } from "./failure-text";
 import { GifPanel } from "./GifPanel";
@@ -66,6 +66,8 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
   const live = useRef(true);
   const chatRef = useRef(chat);
   chatRef.current = chat;
+  // Everything shown draws again when the language changes.
+  const language = currentLanguage();
 
   useEffect(() => {
     live.current = true;
@@ -194,10 +196,10 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
         ),
       }),
     }),
-    [addFiles, items, options, progress, failure, remove, trayFiles, resetTray, myId, gifs, sendGif],
+    [addFiles, items, options, progress, failure, remove, trayFiles, resetTray, myId, gifs, sendGif, language],
   );
 
-  const media: SharedMediaSlot = useMemo(() => ({ grid: (tab, shared) => <MediaList tab={tab} items={shared} myId={myId} /> }), [myId]);
+  const media: SharedMediaSlot = useMemo(() => ({ grid: (tab, shared) => <MediaList tab={tab} items={shared} myId={myId} /> }), [myId, language]);
 
   return (
     <ChatOperationsContext.Provider value={watched}>

@@ -1,5 +1,5 @@
 // The GIF tab: a search field, two columns of previews that page in near the end, and the credit line.
-import { useEffect, useRef, useState, type UIEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { translate } from "../i18n";
 import { SearchField } from "../kit";
 import { gifPreview } from "./gif-previews";
@@ -48,9 +48,10 @@ export function GifPanel({ onPick }: { onPick: (id: string) => void }) {
     return () => clearTimeout(timer);
   }, [query]);
 
-  const onScroll = (event: UIEvent<HTMLDivElement>) => {
-    const box = event.currentTarget;
-    if (listing.kind !== "shown" || listing.next === null || loadingMore.current) return;
+  const scroller = useRef<HTMLDivElement>(null);
+  const loadMoreNearEnd = () => {
+    const box = scroller.current;
+    if (!box || listing.kind !== "shown" || listing.next === null || loadingMore.current) return;
     if (box.scrollHeight - box.scrollTop - box.clientHeight > NEAR_END_PX) return;
     loadingMore.current = true;
     const asked = query;
@@ -68,10 +69,13 @@ export function GifPanel({ onPick }: { onPick: (id: string) => void }) {
       });
   };
 
+  // A page that does not fill the panel is already near its end.
+  useEffect(loadMoreNearEnd, [listing]); // eslint-disable-line react-hooks/exhaustive-deps
+
   return (
     <div className="tw-gif-panel">
       <SearchField label={translate("Search GIFs")} placeholder={translate("Search GIFs")} value={text} autoFocus onChange={(event) => setText(event.target.value)} />
-      <div className="tw-gif-scroll" onScroll={onScroll}>
+      <div className="tw-gif-scroll" ref={scroller} onScroll={loadMoreNearEnd}>
         {listing.kind === "failed" && <p className="tw-gif-note">{translate("GIFs aren’t available right now. Try again.")}</p>}
         {listing.kind === "shown" && listing.gifs.length === 0 && <p className="tw-gif-note">{translate("No GIFs found.")}</p>}
         {listing.kind === "shown" && listing.gifs.length > 0 && (

@@ -11,12 +11,15 @@ export interface PhotoViewerProps {
   onClose: () => void;
 }
 
+/** A pointer that moved further than this made no click. */
+const DRAG_PX = 10;
 const rightToLeft = () => document.documentElement.dir === "rtl";
 
 export function PhotoViewer({ photos, start, onClose }: PhotoViewerProps) {
   const [index, setIndex] = useState(() => stepWithin(start, 0, photos.length));
   const frame = useRef<HTMLDivElement>(null);
   const swipeFrom = useRef<number | null>(null);
+  const swiped = useRef(false);
   const close = useRef(onClose);
   close.current = onClose;
   const count = photos.length;
@@ -46,8 +49,10 @@ export function PhotoViewer({ photos, start, onClose }: PhotoViewerProps) {
   const photo = photos[index];
   const onPointerUp = (event: PointerEvent) => {
     if (swipeFrom.current === null) return;
-    const step = swipeStep(event.clientX - swipeFrom.current, rightToLeft());
+    const dx = event.clientX - swipeFrom.current;
+    const step = swipeStep(dx, rightToLeft());
     swipeFrom.current = null;
+    swiped.current = Math.abs(dx) > DRAG_PX;
     if (step !== 0) move(step);
   };
 
@@ -63,6 +68,11 @@ export function PhotoViewer({ photos, start, onClose }: PhotoViewerProps) {
       }}
       onPointerUp={onPointerUp}
       onClick={(event) => {
+        // The click that ends a swipe is no click outside.
+        if (swiped.current) {
+          swiped.current = false;
+          return;
+        }
         if (!(event.target instanceof Element) || !event.target.closest("img, button")) onClose();
       }}
     >
