@@ -255,6 +255,11 @@ describe("the chats page", () => {
     await page.getByRole("button", { name: "New from Velmor" }).waitFor();
     await official.click();
     await page.locator(`#official-${id}`, { hasText: "Welcome to Velmor" }).waitFor();
+    // A new page's first fetch raises none, however many messages it finds.
+    await startAt(page, "/chats/");
+    await official.waitFor();
+    await page.waitForTimeout(1000);
+    expect(await page.getByRole("button", { name: "New from Velmor" }).count()).toBe(0);
   });
 
   test("in the background a message is a desktop notification by the preview mode (the sender's name), without the in-app notice", async () => {

@@ -62,7 +62,7 @@ export function ChatListPane({ data, controller, now, onChatMenu }: ChatListPane
           </button>
         </div>
       )}
-      <VirtualChatList rows={rows} label={data.folder === "archived" ? translate("Archived") : translate("Chats")} />
+      <VirtualChatList rows={rows} label={data.folder === "archived" ? translate("Archived") : translate("Chats")} short={extras.empty !== null} />
       {extras.empty && (
         <p className="tw-chat-list-empty">
           {extras.empty === "archived" ? translate("No archived chats.") : translate("No chats yet. Tap ✎ to start one.")}

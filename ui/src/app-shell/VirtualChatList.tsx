@@ -23,7 +23,8 @@ function Row({ profileOf, nameOf, ...row }: Omit<ListRow, "key">) {
   return <PeerRow {...row} userId={profileOf} nameOf={nameOf ?? (() => row.name)} />;
 }
 
-export function VirtualChatList({ rows, label }: { rows: readonly ListRow[]; label: string }) {
+/** `short`: the list takes only its rows' height, so what follows it stands right below them. */
+export function VirtualChatList({ rows, label, short = false }: { rows: readonly ListRow[]; label: string; short?: boolean }) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -34,7 +35,7 @@ export function VirtualChatList({ rows, label }: { rows: readonly ListRow[]; lab
     initialRect: FIRST_RECT,
   });
   return (
-    <div ref={scroller} className="tw-chat-list" role="list" aria-label={label}>
+    <div ref={scroller} className={short ? "tw-chat-list tw-chat-list-short" : "tw-chat-list"} role="list" aria-label={label}>
       <div className="tw-chat-list-space" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           const { key, ...row } = rows[item.index]!;
