@@ -6,6 +6,7 @@ import type { ChatRowProps } from "../chat-row";
 import { AppShell, type ShellMe } from "./AppShell";
 import { FakeShellEngine } from "./fake-shell-engine";
 import { MUTE_DAYS } from "./chat-menu";
+import { CHECK_LOGINS_EVENT, LoginChecks, SESSIONS_POLL_UNCONFIRMED } from "./LoginChecks";
 import { ME, testChat, testEntry } from "./testing";
 
 // The panes other parts fill are stood in for: the shell's own work is under test here.
@@ -152,6 +153,48 @@ describe("arriving messages", () => {
     await screen.findByText("to be cleared");
     act(() => engine.raise("cleared", { chatId: "a" }));
     await waitFor(() => expect(within(screen.getByRole("list")).queryByText("to be cleared")).toBeNull());
+  });
+});
+
+describe("typing and the login checks", () => {
+  test("a peer's typing shows in the row until their message comes; an own identity's is left out", async () => {
+    engine.chats = [testChat("a"), testChat("b")];
+    engine.archive = { a: [testEntry("a", "a1", 1000, { text: "earlier" })] };
+    mount();
+    const list = await screen.findByRole("list");
+    await within(list).findByText("earlier");
+    act(() => engine.realtime!.onTyping("b", ME));
+    act(() => engine.realtime!.onTyping("a", "peer-a"));
+    expect(within(list).getAllByText("typing…")).toHaveLength(1);
+    act(() => engine.raise("message", testEntry("a", "a2", Date.now(), { text: "here it is" })));
+    await within(list).findByText("here it is");
+    expect(within(list).queryByText("typing…")).toBeNull();
+  });
+
+  test("an unconfirmed session polls every 5 s and reloads once, as soon as it is confirmed", async () => {
+    vi.useFakeTimers();
+    const reload = vi.fn();
+    const current = (confirmed: boolean): AccountSession => ({ id: "s1", current: true, confirmed }) as AccountSession;
+    engine.sessions = [current(false)];
+    render(<LoginChecks engine={engine} userId={ME} confirmed={false} sessions={engine.sessions} reload={reload} />);
+    await act(async () => vi.advanceTimersByTimeAsync(SESSIONS_POLL_UNCONFIRMED * 2));
+    expect(engine.listSessions).toHaveBeenCalledTimes(3);
+    expect(engine.listApprovals).not.toHaveBeenCalled();
+    engine.sessions = [current(true)];
+    await act(async () => vi.advanceTimersByTimeAsync(SESSIONS_POLL_UNCONFIRMED * 3));
+    expect(reload).toHaveBeenCalledTimes(1);
+  });
+
+  test("a confirmed session shows the first login approval as a floating dialog, and re-reads 0, 2.5 and 6 s after \"tw-check-logins\"", async () => {
+    vi.useFakeTimers();
+    engine.listApprovals.mockResolvedValue([{ id: "ap1", deviceName: "Laptop", platform: "Linux" }] as never);
+    render(<LoginChecks engine={engine} userId={ME} confirmed sessions={[]} />);
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole("dialog", { name: "Login request" })).toBeTruthy();
+    const before = engine.listSessions.mock.calls.length;
+    act(() => void window.dispatchEvent(new Event(CHECK_LOGINS_EVENT)));
+    await act(async () => vi.advanceTimersByTimeAsync(6000));
+    expect(engine.listSessions.mock.calls.length - before).toBe(3);
   });
 });
 
