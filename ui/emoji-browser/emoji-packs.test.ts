@@ -7,6 +7,7 @@ import { resolve } from "node:path";
 import { beforeEach, describe, expect, test } from "vitest";
 import type { EmojiPacksHarness, Prepared, Scene } from "../harness/emoji-packs/main";
 import { LOOKS } from "../browser/appearance";
+import { pngHeader } from "../test/image-headers";
 import { serveWebHost } from "../browser/web-host";
 import { directChat, drain } from "../engine-browser/chat-checks";
 import { worldOfFile, type Client, type World } from "../engine-browser/clients";
@@ -204,16 +205,6 @@ describe("emoji preparation in Chromium", () => {
       points,
     });
 
-  /** A PNG signature and header chunk claiming the size, nothing after it. */
-  const pngHeader = (w: number, h: number) => {
-    const bytes = Buffer.alloc(33);
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]).copy(bytes);
-    bytes.writeUInt32BE(w, 16);
-    bytes.writeUInt32BE(h, 20);
-    bytes[24] = 8;
-    bytes[25] = 6;
-    return Array.from(bytes);
-  };
   const near = (rgba: number[] | undefined, expected: number[]) => rgba !== undefined && expected.every((value, index) => Math.abs(rgba[index]! - value) <= 40);
 
   test("fits, centres and enlarges; refuses 21 MB, a huge header and a non-image before decoding", async () => {
@@ -234,7 +225,7 @@ describe("emoji preparation in Chromium", () => {
     const noise = (await prepare(a1, await inPage(a1, (harness) => harness.picture(400, 400, true)), [])) as Prepared;
     expect(noise.bytes).toBeLessThanOrEqual(65_536);
     expect(await prepare(a1, { zeros: 21_000_000 }, [])).toBe("too large");
-    expect(await prepare(a1, pngHeader(20_000, 20_000), [])).toBe("too large");
+    expect(await prepare(a1, Array.from(pngHeader(20_000, 20_000)), [])).toBe("too large");
     expect(await prepare(a1, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12], [])).toBe("not an image");
   });
 });

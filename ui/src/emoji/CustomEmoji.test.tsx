@@ -5,6 +5,7 @@ import { RichText } from "../text";
 import { CustomEmoji } from "./CustomEmoji";
 import { drawableType, type PackSummary } from "./custom-emoji-cache";
 import { installEmojiViews } from "./text-renderer";
+import { pngHeader, webpHeader } from "../../test/image-headers";
 
 const world = vi.hoisted(() => ({
   summary: undefined as PackSummary | undefined,
@@ -75,25 +76,6 @@ describe("a custom emoji", () => {
   });
 });
 
-/** A PNG header of the given size; a WebP (VP8X) header of the given size. */
-function png(w: number, h: number): Uint8Array {
-  const bytes = new Uint8Array(33);
-  bytes.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
-  new DataView(bytes.buffer).setUint32(16, w);
-  new DataView(bytes.buffer).setUint32(20, h);
-  return bytes;
-}
-function webp(w: number, h: number): Uint8Array {
-  const bytes = new Uint8Array(30);
-  bytes.set([0x52, 0x49, 0x46, 0x46, 0, 0, 0, 0, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50, 0x38, 0x58]);
-  const view = new DataView(bytes.buffer);
-  view.setUint16(24, (w - 1) & 0xffff, true);
-  view.setUint8(26, (w - 1) >> 16);
-  view.setUint16(27, (h - 1) & 0xffff, true);
-  view.setUint8(29, (h - 1) >> 16);
-  return bytes;
-}
-
 describe("what a received item may be drawn as", () => {
   const big = (bytes: Uint8Array) => {
     const grown = new Uint8Array(65_537);
@@ -101,14 +83,14 @@ describe("what a received item may be drawn as", () => {
     return grown;
   };
   it.each([
-    ["a sealed 128 × 128 PNG", png(128, 128), true, "image/png"],
-    ["a sealed 128 × 128 WebP", webp(128, 128), true, "image/webp"],
-    ["a sealed 129 × 128 PNG", png(129, 128), true, null],
-    ["a sealed PNG above 65,536 bytes", big(png(128, 128)), true, null],
+    ["a sealed 128 × 128 PNG", pngHeader(128, 128), true, "image/png"],
+    ["a sealed 128 × 128 WebP", webpHeader(128, 128), true, "image/webp"],
+    ["a sealed 129 × 128 PNG", pngHeader(129, 128), true, null],
+    ["a sealed PNG above 65,536 bytes", big(pngHeader(128, 128)), true, null],
     ["a sealed JPEG", new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0, 0, 0, 0]), true, null],
     ["sealed noise", new Uint8Array(64).fill(7), true, null],
-    ["an official 512 × 512 PNG", png(512, 512), false, "image/png"],
-    ["an official 20000 × 20000 PNG", png(20_000, 20_000), false, null],
+    ["an official 512 × 512 PNG", pngHeader(512, 512), false, "image/png"],
+    ["an official 20000 × 20000 PNG", pngHeader(20_000, 20_000), false, null],
   ])("%s", (_, bytes, sealed, type) => {
     expect(drawableType(bytes, sealed)).toBe(type);
   });

@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { EmojiRef } from "../message";
 import { EmojiPackDialog } from "./EmojiPackDialog";
 import type { EmojiPack } from "./packs";
+import { testPack } from "./testing/test-pack";
 
 const world = vi.hoisted(() => ({
   pack: null as EmojiPack | null,
@@ -35,17 +36,7 @@ vi.mock("../api/client", () => ({
 
 const PACK_ID = "5b2c9d7e-0a41-4c3e-9f61-3d2a7c8b9e10";
 const ref: EmojiRef = { c: "cat", p: PACK_ID, i: "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f", k: "key" };
-const pack = (fields: Partial<EmojiPack> = {}): EmojiPack => ({
-  id: PACK_ID,
-  title: "Cats",
-  own: false,
-  official: false,
-  reserved: false,
-  blocked: false,
-  version: 1,
-  items: Array.from({ length: 70 }, (_, index) => ({ id: `i${index}`, name: `cat${index}`, ref: { c: `cat${index}`, p: PACK_ID, i: `i${index}` } })),
-  ...fields,
-});
+const pack = (fields: Partial<EmojiPack> = {}) => testPack(PACK_ID, { title: "Cats", ...fields }, Array.from({ length: 70 }, (_, index) => `cat${index}`));
 
 beforeEach(() => {
   Object.assign(world, { pack: pack(), had: false, saveFails: false, saved: [], reports: [] });

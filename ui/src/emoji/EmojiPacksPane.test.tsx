@@ -5,6 +5,7 @@ import type { EmojiRef } from "../message";
 import { CANNOT_SHRINK } from "./emoji-image";
 import { EmojiPacksPane } from "./EmojiPacksPane";
 import type { EmojiPack } from "./packs";
+import { testPack } from "./testing/test-pack";
 
 const world = vi.hoisted(() => ({
   packs: [] as EmojiPack[],
@@ -35,17 +36,7 @@ vi.mock("./packs", async (original) => {
 vi.mock("./CustomEmoji", () => ({ CustomEmoji: ({ refData }: { refData: EmojiRef }) => <i>{refData.c}</i> }));
 vi.mock("./PackItemRow", () => ({ PackItemRow: () => <li /> }));
 
-const pack = (id: string, fields: Partial<EmojiPack> = {}, names: string[] = []): EmojiPack => ({
-  id,
-  title: `Pack ${id}`,
-  own: false,
-  official: false,
-  reserved: false,
-  blocked: false,
-  version: 1,
-  items: names.map((name) => ({ id: `${id}-${name}`, name, ref: { c: name, p: id, i: `${id}-${name}` } })),
-  ...fields,
-});
+const pack = testPack;
 
 beforeEach(() => {
   Object.assign(world, { packs: [], loadFails: false, calls: [], failure: undefined });

@@ -2,16 +2,8 @@
 // encode where the canvas has no WebP, and the checks that come before any decoding.
 import { Blob as NodeBlob } from "node:buffer";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { pngHeader } from "../../test/image-headers";
 import { CANNOT_SHRINK, EMOJI_QUALITIES, emojiImageBytes, NO_CANVAS } from "./emoji-image";
-
-/** A PNG signature and header chunk of the size. */
-function pngHeader(w: number, h: number): Uint8Array {
-  const bytes = new Uint8Array(33);
-  bytes.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
-  new DataView(bytes.buffer).setUint32(16, w);
-  new DataView(bytes.buffer).setUint32(20, h);
-  return bytes;
-}
 
 /** A blob (node's, which reads its bytes) whose size reads as given. */
 function source(head: Uint8Array, size = head.length): Blob {

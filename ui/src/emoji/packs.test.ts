@@ -23,6 +23,7 @@ import {
   type EmojiPack,
   type PackRecord,
 } from "./packs";
+import { testPack } from "./testing/test-pack";
 
 vi.mock("./emoji-image", async (original) => ({
   ...(await original<typeof import("./emoji-image")>()),
@@ -112,16 +113,8 @@ describe("sealed forms", () => {
 });
 
 describe("emoji references for a text", () => {
-  const pack = (id: string, names: string[]): EmojiPack => ({
-    id,
-    title: id,
-    own: false,
-    official: false,
-    reserved: false,
-    blocked: false,
-    version: 1,
-    items: names.map((name) => ({ id: `${id}-${name}`, name, ref: { c: name, p: id, i: `${id}-${name}` } })),
-  });
+  const pack = (id: string, names: string[]) => testPack(id, { title: id }, names);
+
 
   it("takes each code once, in text order, from the first pack that has it", () => {
     const packs = [pack("a", ["cat"]), pack("b", ["cat", "dog"])];
