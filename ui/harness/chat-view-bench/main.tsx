@@ -274,4 +274,14 @@ async function measure(): Promise<ChatViewFigures> {
 const harness: ChatViewBenchHarness = { measure };
 (window as unknown as { velmorHarness: ChatViewBenchHarness }).velmorHarness = harness;
 
+/** In a bare WebKitGTK window ("?measure") the page measures by itself and tells the window. */
+type BenchWindow = { webkit?: { messageHandlers?: { bench?: { postMessage(text: string): void } } } };
+async function measureForTheWindow(): Promise<void> {
+  const report = (window as unknown as BenchWindow).webkit?.messageHandlers?.bench;
+  if (!report || !new URLSearchParams(location.search).has("measure")) return;
+  await new Promise((done) => requestAnimationFrame(done));
+  report.postMessage(JSON.stringify(await measure()));
+}
+
 mountPage(<p>Chat view benchmark</p>);
+void measureForTheWindow();
