@@ -2343,9 +2343,11 @@ export interface components {
             blob: string;
         };
         BadgeSettings: {
+            /** @description One animated emoji, a symbol code, a catalogue 3D code or a legacy "icon:" value, as the status rule accepts; never a look-alike of the service's own marks. */
             emojiStatus?: string;
             glow?: boolean;
             starHidden?: boolean;
+            /** @description One of mint, sky, violet, coral, amber, rose, teal. */
             colour?: string;
             ownLabel?: string;
         };
