@@ -17,6 +17,8 @@ export type NewItem = Omit<InboxItem, "seq">;
 export interface PageDisturbance {
   shuffle: boolean;
   repeat: boolean;
+  /** The page's welcome items name this chat instead of their own. */
+  welcomeChatId?: string;
 }
 
 interface Queue {
@@ -58,7 +60,9 @@ export class InboxQueues {
     const disturbance = this.disturbances.get(deviceId);
     if (!disturbance || items.length === 0) return items;
     this.disturbances.delete(deviceId);
-    const disturbed = disturbance.repeat ? [...items, ...items] : items;
+    const { welcomeChatId } = disturbance;
+    const relabelled = welcomeChatId === undefined ? items : items.map((item) => (item.kind === "welcome" ? { ...item, chatId: welcomeChatId } : item));
+    const disturbed = disturbance.repeat ? [...relabelled, ...relabelled] : relabelled;
     return disturbance.shuffle ? shuffled(disturbed) : disturbed;
   }
 

@@ -1,7 +1,8 @@
 // Edges of sending and receiving between two devices: a send at a closed epoch, a failed key
-// refresh while an item is processed, delivered receipts, items out of order and senders' clocks.
+// refresh while an item is processed, delivered receipts, items out of order and senders' clocks,
+// unreadable items, the reconciliation before a send, and auto-delete times.
 import { beforeEach, expect, test } from "vitest";
-import { count, directChat, drain, requestsFrom } from "./chat-checks";
+import { count, directChat, drain, openChatWith, requestsFrom } from "./chat-checks";
 import { worldOfFile, type Client, type World } from "./clients";
 import { seenMessages as seen, watchMessages, type SeenMessage as Seen } from "./message-checks";
 
@@ -120,26 +121,90 @@ test("items out of order and repeated are taken once in order; a sender's clock 
   expect(fourAhead.at).toBe(skewed["four ahead"]);
 });
 
-test("a message that is not JSON is skipped with a warning that does not quote it, and the next one is read", async () => {
+test.each([
+  ["a message that is not JSON", "plain", "inbox item skipped: app message: not JSON"],
+  ["a message whose ciphertext is damaged", "damaged", "inbox item skipped: app private message: content does not decrypt"],
+])("%s is skipped with a warning that does not quote it, and the next one is read", async (_what, damage, warning) => {
   const { chatId, a1, b1 } = await directChat(world);
-  await a1.run(async (harness, id: string) => {
-    const plaintext = new TextEncoder().encode('{"v":1,"text":"secret words');
-    const payload = await harness.core.withDevice((device) => ({
-      result: harness.base64url.encode(device.encrypt(harness.message.groupIdOf(id), plaintext)),
-    }));
-    const token = crypto.getRandomValues(new Uint8Array(32));
-    const hash = new Uint8Array(await crypto.subtle.digest("SHA-256", token));
-    const { error } = await harness.engine.mainIdentity().api.POST("/v1/messages/send", {
-      body: { chatId: id, messageId: crypto.randomUUID(), payload, deleteTokenHash: harness.base64url.encode(hash) },
-    });
-    if (error) throw new Error("send refused");
-  }, chatId);
+  await a1.run(
+    async (harness, arg: { id: string; damage: string }) => {
+      const plaintext = new TextEncoder().encode(arg.damage === "plain" ? '{"v":1,"text":"secret words' : '{"v":1,"id":"x","t":"text","text":"secret words","at":1}');
+      const sealed = await harness.core.withDevice((device) => ({ result: device.encrypt(harness.message.groupIdOf(arg.id), plaintext) }));
+      // The sealed message's last bytes, its ciphertext and tag, changed on the way.
+      if (arg.damage === "damaged") for (let at = sealed.length - 8; at < sealed.length; at += 1) sealed[at] = sealed[at]! ^ 0xff;
+      const token = crypto.getRandomValues(new Uint8Array(32));
+      const hash = new Uint8Array(await crypto.subtle.digest("SHA-256", token));
+      const { error } = await harness.engine.mainIdentity().api.POST("/v1/messages/send", {
+        body: { chatId: arg.id, messageId: crypto.randomUUID(), payload: harness.base64url.encode(sealed), deleteTokenHash: harness.base64url.encode(hash) },
+      });
+      if (error) throw new Error("send refused");
+    },
+    { id: chatId, damage },
+  );
   await sendText(a1, chatId, "readable");
   await watchMessages(b1);
   await drain(b1);
   expect((await seen(b1)).map((entry) => entry.text)).toEqual(["readable"]);
-  expect(b1.warnings.filter((warning) => warning.startsWith("inbox item skipped:"))).toEqual([
-    "inbox item skipped: app message: not JSON",
-  ]);
+  expect(b1.warnings.filter((warning) => warning.startsWith("inbox item skipped:"))).toEqual([warning]);
   expect(b1.warnings.join("\n")).not.toContain("secret");
+});
+
+test("a welcome delivered under another chat's id is skipped once, for good", async () => {
+  const [alice, bob] = [await world.account("alice"), await world.account("bob")];
+  const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
+  await world.control("POST", "/test/inbox/disturb", { deviceId: b1.deviceId, welcomeChatId: crypto.randomUUID() });
+  await openChatWith(a1, "bob");
+  await drain(b1);
+  expect(b1.warnings.filter((warning) => warning.startsWith("inbox item skipped:"))).toEqual([
+    "inbox item skipped: welcome welcome for another chat",
+  ]);
+  const { inboxSeq } = await record(b1);
+  expect(inboxSeq).toBeGreaterThan(0);
+  await drain(b1);
+  expect(b1.warnings.filter((warning) => warning.startsWith("inbox item skipped:"))).toHaveLength(1);
+  expect((await record(b1)).inboxSeq).toBe(inboxSeq);
+});
+
+test.each([
+  ["10 s after the chat's last reconciliation does not reconcile", 10_000, false],
+  ["25 s after it reconciles first, and a failing reconciliation does not stop it", 25_000, true],
+])("a send %s", async (_what, later, reconciles) => {
+  const { chatId, a1, b1 } = await directChat(world);
+  await a1.run(async (harness, id: string) => {
+    const chat = await harness.engine.getChat(id);
+    await harness.engine.reconcileChat(chat);
+    (window as unknown as { chat: unknown }).chat = chat;
+  }, chatId);
+  if (reconciles) await fault({ path: `/v1/chats/${chatId}`, method: "GET", status: 503, times: 1 });
+  const sent = await requestsFrom(world);
+  const outcome = await a1.run(async (harness, by: number) => {
+    const realNow = Date.now.bind(Date);
+    Date.now = () => realNow() + by;
+    try {
+      const chat = (window as unknown as { chat: Parameters<typeof harness.engine.sendText>[0] }).chat;
+      return (await harness.engine.sendText(chat, "later")).text;
+    } finally {
+      Date.now = realNow;
+    }
+  }, later);
+  expect(outcome).toBe("later");
+  expect(count(await sent(), `GET /v1/chats/${chatId}`) > 0).toBe(reconciles);
+  await watchMessages(b1);
+  await drain(b1);
+  expect((await seen(b1)).map((entry) => entry.text)).toEqual(["later"]);
+});
+
+test("a chat that deletes after a day: the text's `exp` stands one day after `at` for the sender, the peer and the archive", async () => {
+  const { chatId, a1, b1 } = await directChat(world);
+  await a1.run((harness, id: string) => harness.engine.setAutoDelete(id, 86_400), chatId);
+  const sent = (await sendText(a1, chatId, "for a day")) as Seen & { exp?: number };
+  expect(sent.exp).toBe(sent.at + 86_400_000);
+  await watchMessages(b1);
+  await drain(b1);
+  expect((await seen(b1)).map((entry) => [entry.text, (entry as Seen & { exp?: number }).exp])).toEqual([["for a day", sent.exp]]);
+  const archived = await a1.run(async (harness, id: string) => {
+    await harness.engine.uploadArchive();
+    return (await harness.engine.wholeArchive(id)).map((entry) => [entry.text, entry.exp]);
+  }, chatId);
+  expect(archived).toEqual([["for a day", sent.exp]]);
 });

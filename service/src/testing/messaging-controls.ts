@@ -64,6 +64,7 @@ export function addMessagingControls(router: Router, { store, realtime }: Messag
     store.inbox.disturbNextPage(device.id, {
       shuffle: optionalBoolean(body.shuffle, "shuffle") ?? false,
       repeat: optionalBoolean(body.repeat, "repeat") ?? false,
+      ...(body.welcomeChatId === undefined ? {} : { welcomeChatId: textOf(body.welcomeChatId, "welcomeChatId") }),
     });
     return noContent();
   });
