@@ -68,9 +68,12 @@ function ChatScreen({ chatId }: { chatId: string }) {
 }
 
 let root: Root | undefined;
-const render = (node: React.ReactNode) => {
+let screen: () => React.ReactNode = () => null;
+/** Shows the screen; drawing it again (a new language) keeps its state. */
+const render = (next?: () => React.ReactNode) => {
+  if (next) screen = next;
   root ??= createRoot(document.getElementById("root")!);
-  root.render(node);
+  root.render(screen());
 };
 
 export interface AttachmentsHarness extends EngineHarness {
@@ -101,14 +104,14 @@ const harness: AttachmentsHarness = {
     void engine.processInbox();
   },
   show(chatId) {
-    render(<ChatScreen key={chatId} chatId={chatId} />);
+    render(() => <ChatScreen key={chatId} chatId={chatId} />);
   },
   storage() {
-    render(
+    render(() => (
       <div className="tw-settings-pane" style={{ maxWidth: 560, padding: 24 }}>
         <StorageSettings />
-      </div>,
-    );
+      </div>
+    ));
   },
   async autoPhotos(on) {
     if (on !== undefined) await setNotificationPref("autoPhotos", on);
@@ -119,6 +122,7 @@ const harness: AttachmentsHarness = {
   look(lang, theme) {
     applyAppearance({ lang, theme }, () => undefined);
     redraw();
+    render();
   },
 };
 

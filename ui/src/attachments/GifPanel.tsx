@@ -49,6 +49,9 @@ export function GifPanel({ onPick }: { onPick: (id: string) => void }) {
   }, [query]);
 
   const scroller = useRef<HTMLDivElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  // The field takes the focus without scrolling the page under the popover.
+  useEffect(() => panel.current?.querySelector("input")?.focus({ preventScroll: true }), []);
   const loadMoreNearEnd = () => {
     const box = scroller.current;
     if (!box || listing.kind !== "shown" || listing.next === null || loadingMore.current) return;
@@ -73,8 +76,8 @@ export function GifPanel({ onPick }: { onPick: (id: string) => void }) {
   useEffect(loadMoreNearEnd, [listing]); // eslint-disable-line react-hooks/exhaustive-deps
 
   return (
-    <div className="tw-gif-panel">
-      <SearchField label={translate("Search GIFs")} placeholder={translate("Search GIFs")} value={text} autoFocus onChange={(event) => setText(event.target.value)} />
+    <div className="tw-gif-panel" ref={panel}>
+      <SearchField label={translate("Search GIFs")} placeholder={translate("Search GIFs")} value={text} onChange={(event) => setText(event.target.value)} />
       <div className="tw-gif-scroll" ref={scroller} onScroll={loadMoreNearEnd}>
         {listing.kind === "failed" && <p className="tw-gif-note">{translate("GIFs aren’t available right now. Try again.")}</p>}
         {listing.kind === "shown" && listing.gifs.length === 0 && <p className="tw-gif-note">{translate("No GIFs found.")}</p>}
