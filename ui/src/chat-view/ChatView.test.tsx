@@ -637,3 +637,22 @@ describe("custom emoji", () => {
     expect(sendChange.mock.calls[0]!.slice(1)).toEqual([{ kind: "react", target: "p2", emoji: ":cat_wave:", on: true, ref }, true]);
   });
 });
+
+describe("scrolling", () => {
+  it("opens at the unread line, counts new messages while away from the bottom, and jumps to the latest", async () => {
+    const many = Array.from({ length: 300 }, (_, n) => testEntry("a", `n${n}`, T0 - (300 - n) * 1000));
+    const ops = fakeOperations(many);
+    show(ops, { readAt: T0 - 151 * 1000 });
+    await pass(100);
+    expect(document.getElementById("unread-line")).toBeTruthy();
+    expect(message("n150")).toBeTruthy();
+    expect(message("n299")).toBeNull();
+    act(() => ops.raise.message(testEntry("a", "late-1", T0 + 1)));
+    await pass(100);
+    const jump = screen.getByRole("button", { name: "1 new messages, go to the latest" });
+    fireEvent.click(jump);
+    await pass(100);
+    expect(message("late-1")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: /go to the latest/ })).toBeNull();
+  });
+});

@@ -75,7 +75,10 @@ export function Thread({ rows, context, now, footer, blurred, newestIsOwn, handl
     shown.current = { messages, typing, first: before.first && messages === 0 };
     if (messages === 0) return;
     const unread = rows.findIndex((row) => row.kind === "message" && row.firstUnread);
-    if (before.first && unread >= 0) virtualizer.scrollToIndex(unread, { align: "center" });
+    if (before.first && unread >= 0) {
+      bottom.current = false;
+      virtualizer.scrollToIndex(unread, { align: "center" });
+    }
     else if (bottom.current || newestIsOwn || before.first) toEnd();
     else if (messages > before.messages && !newestIsOwn) setNewCount((count) => count + 1);
   }, [messages, typing, rows, newestIsOwn, toEnd, virtualizer]);
