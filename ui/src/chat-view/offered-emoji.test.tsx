@@ -1,19 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { EmojiPack } from "../emoji";
+import { testPack as pack } from "../emoji/testing/test-pack";
 import { offeredFrom } from "./offered-emoji";
-
-const ref = (pack: string, item: string) => ({ c: item, p: pack, i: `${pack}-${item}` });
-const pack = (id: string, fields: Partial<EmojiPack>, names: string[]): EmojiPack => ({
-  id,
-  title: `Pack ${id}`,
-  own: false,
-  official: false,
-  reserved: false,
-  blocked: false,
-  version: 1,
-  items: names.map((name) => ({ id: `${id}-${name}`, name, ref: ref(id, name) })),
-  ...fields,
-});
 
 describe("the custom emoji a chat offers", () => {
   const packs = [
