@@ -5,16 +5,15 @@
 // body escaped. Neither the program nor the service prints the text, a token or the recovery key.
 import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
+import { sendFromChromium } from "./engine_sender.mjs";
 import { startLocalService } from "./local_service.mjs";
 import { check, finish, program, startProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
-const sourceDir = process.env.VELMOR_SOURCE_DIR;
 const notificationServer = process.env.VELMOR_FAKE_NOTIFICATION_SERVER;
-if (!sourceDir || !notificationServer) throw new Error("run this through ctest");
+if (!notificationServer) throw new Error("run this through ctest");
 const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-const buildDir = dirname(program);
-const devCa = join(buildDir, "devca");
+const devCa = join(dirname(program), "devca");
 process.env.VELMOR_API_BASE ??= apiBase;
 process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
 process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
@@ -91,23 +90,6 @@ function startNotificationServer() {
   return server;
 }
 
-/** Sends the text from a client of the engine page in Chromium; resolves once the service took it. */
-function sendFromChromium(tokens) {
-  const task = { apiBase, harnessDist: join(buildDir, "ui-harness"), webHost: process.env.VELMOR_TEST_API_HOST, tokens, to: RECEIVER.username, text: TEXT };
-  const sender = spawn(join(sourceDir, "service/node_modules/.bin/tsx"), [join(sourceDir, "ui/engine-browser/send-one-text.ts")], {
-    cwd: join(sourceDir, "ui"),
-    env: { ...process.env, NODE_EXTRA_CA_CERTS: process.env.VELMOR_DEV_CA_CERT },
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  let output = "";
-  sender.stdout.on("data", (chunk) => (output += chunk));
-  sender.stderr.on("data", (chunk) => (output += chunk));
-  sender.stdin.end(JSON.stringify(task));
-  return new Promise((resolve, reject) =>
-    sender.on("exit", (code) => (code === 0 ? resolve(JSON.parse(output.trim().split("\n").at(-1))) : reject(new Error(`the sender failed:\n${output}`)))),
-  );
-}
-
 const service = await startLocalService();
 const notifications = startNotificationServer();
 let receiver;
@@ -138,7 +120,7 @@ try {
   const { user: ann, session: annSession } = await service.control("POST", "/test/accounts", { username: SENDER });
   await service.control("POST", "/test/contacts", { userId: ann.id, otherId: socket.userId });
 
-  await sendFromChromium({ userId: ann.id, ...annSession });
+  await sendFromChromium({ tokens: { userId: ann.id, ...annSession }, to: RECEIVER.username, text: TEXT });
   const shown = await within(20000, "the notification", async () => notifications.shown[0]);
   check(shown.app === "Velmor" && shown.title === `@${SENDER}`, 'the notification names the sender as "@" and the user name', shown);
   check(shown.body === ESCAPED, "its body is the text with the markup escaped", shown);
