@@ -15,6 +15,50 @@ namespace {
 
 constexpr std::string_view kBlobPrefix = "blob:";
 constexpr int kMaxNumberedNames = 10000;
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// The longest start of the UTF-8 text within `bytes`, never cutting a character.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return text;
+    }
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// The name cut to `bytes`, its extension kept when there is one.
+std::string fit_name(std::string_view name, std::size_t bytes) {
+    if (name.size() <= bytes) {
+        return std::string(name);
+    }
+    const auto dot = name.find_last_of('.');
+    const std::string_view extension =
+        dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+    if (extension.size() >= bytes / 2) {
+        return std::string(utf8_prefix(name, bytes));
+    }
+    return std::string(utf8_prefix(name.substr(0, dot), bytes - extension.size())) + std::string(extension);
+}
+
+// The text without control and format characters (bidirectional marks among them); invalid bytes become
+// U+FFFD.
+std::string without_hidden_characters(std::string_view text) {
+    GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    std::string kept;
+    for (const gchar* at = valid.get(); *at != '\0';) {
+        const gchar* next = g_utf8_next_char(at);
+        const GUnicodeType type = g_unichar_type(g_utf8_get_char(at));
+        if (type != G_UNICODE_CONTROL && type != G_UNICODE_FORMAT) {
+            kept.append(at, static_cast<std::size_t>(next - at));
+        }
+        at = next;
+    }
+    return kept;
+}
 
 // One download of a page file: written to a temporary file in the download folder, then renamed.
 struct PageDownload {
@@ -34,7 +78,8 @@ void remove_temporary(PageDownload& download) {
 gboolean decide_destination(WebKitDownload* webkit_download, gchar* suggested, gpointer data) {
     auto& download = *static_cast<PageDownload*>(data);
     download.name = download_file_name(suggested != nullptr ? suggested : "");
-    std::string pattern = (download.folder / ("." + download.name + ".XXXXXX.part")).string();
+    // Named apart from the file, so that a long name still leaves room for the temporary one.
+    std::string pattern = (download.folder / ".velmor-download-XXXXXX.part").string();
     const int fd = g_mkstemp(pattern.data());
     if (fd < 0) {
         download.failed = true;
@@ -91,12 +136,14 @@ bool is_page_file_url(std::string_view url) {
 }
 
 std::string download_file_name(std::string_view suggested) {
-    const auto slash = suggested.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? suggested : suggested.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
-        return "download";
+    const auto separator = suggested.find_last_of("/\\");
+    const std::string shown = without_hidden_characters(
+        separator == std::string_view::npos ? suggested : suggested.substr(separator + 1));
+    const auto first = shown.find_first_not_of('.');
+    if (first == std::string::npos) {
+        return "file";
     }
-    return std::string(name);
+    return fit_name(std::string_view(shown).substr(first), kMaxNameBytes);
 }
 
 std::string numbered_file_name(std::string_view name, int number) {
@@ -106,9 +153,11 @@ std::string numbered_file_name(std::string_view name, int number) {
     const std::filesystem::path path(name);
     const std::string suffix = " (" + std::to_string(number) + ")";
     if (!path.has_extension() || path.stem().empty()) {
-        return std::string(name) + suffix;
+        return fit_name(name, kMaxNameBytes - suffix.size()) + suffix;
     }
-    return path.stem().string() + suffix + path.extension().string();
+    const std::string extension = path.extension().string();
+    return fit_name(path.stem().string(), kMaxNameBytes - suffix.size() - extension.size()) + suffix +
+           extension;
 }
 
 std::filesystem::path download_folder() {

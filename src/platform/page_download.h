@@ -14,10 +14,12 @@ namespace velmor::platform {
 // True for "blob:" URLs whose origin is the asset origin.
 bool is_page_file_url(std::string_view url);
 
-// The suggested name as a plain file name in the folder: its last path piece, or "download".
+// The suggested name as a plain file name in the folder: its last path piece without control and format
+// characters (bidirectional marks among them) and leading dots, at most 255 bytes with its extension kept;
+// "file" when nothing is left.
 std::string download_file_name(std::string_view suggested);
 
-// "name (n).ext" for n of 2 and up; the name itself for 1.
+// "name (n).ext" for n of 2 and up, the name cut to stay within 255 bytes; the name itself for 1.
 std::string numbered_file_name(std::string_view name, int number);
 
 // The user's download folder, else the home folder.

@@ -1,6 +1,7 @@
 #include "platform/page_download.h"
 
 #include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -69,12 +70,30 @@ TEST_P(DownloadNameTest, StaysInTheFolder) {
     EXPECT_EQ(download_file_name(GetParam().suggested), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DownloadNameTest,
-                         ::testing::Values(NameCase{"Velmor-recovery-key.txt", "Velmor-recovery-key.txt"},
-                                           NameCase{"../../.bashrc", ".bashrc"},
-                                           NameCase{"/etc/passwd", "passwd"}, NameCase{"dir/", "download"},
-                                           NameCase{"..", "download"}, NameCase{".", "download"},
-                                           NameCase{"", "download"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DownloadNameTest,
+    ::testing::Values(NameCase{"Velmor-recovery-key.txt", "Velmor-recovery-key.txt"},
+                      NameCase{"../../.bashrc", "bashrc"}, NameCase{"..\\..\\x.pdf", "x.pdf"},
+                      NameCase{"/etc/passwd", "passwd"}, NameCase{"dir/", "file"}, NameCase{"..", "file"},
+                      NameCase{".", "file"}, NameCase{"", "file"}, NameCase{"\u202Egpj.exe", "gpj.exe"},
+                      NameCase{"a\u200Fb\u2066c\uFEFF.pdf", "abc.pdf"},
+                      NameCase{"line\nbreak\x7F.zip", "linebreak.zip"}, NameCase{"\u202E\u200E", "file"},
+                      NameCase{"caf\xC3\xA9.pdf", "caf\xC3\xA9.pdf"}));
+
+// Four-byte characters: the name stays within 255 bytes, never cutting one, and keeps its extension.
+TEST(DownloadName, LongNamesKeepTheirExtensionWithin255Bytes) {
+    std::string emoji;
+    for (int count = 0; count < 100; ++count) {
+        emoji += "\xF0\x9F\x98\x80";
+    }
+    const std::string name = download_file_name(emoji + ".pdf");
+    EXPECT_EQ(name, emoji.substr(0, 62 * 4) + ".pdf");
+    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr));
+    const std::string numbered = numbered_file_name(name, 12);
+    EXPECT_LE(numbered.size(), 255u);
+    EXPECT_EQ(numbered, emoji.substr(0, 61 * 4) + " (12).pdf");
+    EXPECT_EQ(download_file_name(emoji).size(), 252u);
+}
 
 TEST(NumberedFileName, PutsTheNumberBeforeTheExtension) {
     EXPECT_EQ(numbered_file_name("Velmor-recovery-key.txt", 1), "Velmor-recovery-key.txt");
