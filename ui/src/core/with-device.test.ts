@@ -245,12 +245,18 @@ describe("withDeviceSteps", () => {
     else await expect(epochIn(saved)).rejects.toThrow();
   });
 
-  test("a failing write counts nothing as done and leaves inboxSeq", async () => {
-    vi.spyOn(vault, "write").mockRejectedValue(new Error("disk full"));
+  test.each<[string, number, string[], number, string[]]>([
+    ["the write-back and the save after it failing count nothing as done", 2, [], 5, []],
+    ["a failed write-back counts as the last item's failure, the state kept", 1, ["a"], 6, ["a", "b"]],
+  ])("%s", async (_, failures, results, inboxSeq, drafts) => {
+    const write = vi.spyOn(vault, "write");
+    for (let n = 0; n < failures; n += 1) write.mockRejectedValueOnce(new Error("disk full"));
     const outcome = await withDeviceSteps(items(["a"], ["b"]), step, vault);
-    expect(outcome).toEqual({ results: [], failed: true, failure: new Error("disk full") });
+    expect(outcome).toEqual({ results, failed: true, failure: new Error("disk full") });
     vi.restoreAllMocks();
-    expect((await vault.read()).inboxSeq).toBe(5);
+    const saved = await vault.read();
+    expect(saved.inboxSeq).toBe(inboxSeq);
+    expect(Object.keys(saved.drafts)).toEqual(drafts);
   });
 
   test("a use that asks for the lock during an item runs once that item is written", async () => {

@@ -53,9 +53,10 @@ const LOCK_QUERY_INTERVAL_MS = 4;
  * lock (asked after the first item and then every few milliseconds; the items left are not run,
  * so `results` is shorter). A failing step ends the run: its device and record changes are written
  * with the `inboxSeq` the item before left. An aborted step ends it with nothing of the run
- * written, so the items before it count as not run either. The failure is answered, not thrown,
- * beside the results of the items written; nothing counts as written when a write fails. A vault
- * read or a device restore that fails rejects the run, with nothing run.
+ * written, so the items before it count as not run either. A failing write-back is answered as a
+ * failure of the last item: the state is written once more with the `inboxSeq` the item before it
+ * left. The failure is answered, not thrown, beside the results of the items written (none when
+ * no write succeeds). A vault read or a device restore that fails rejects the run, with nothing run.
  */
 export async function withDeviceSteps<T, R>(
   items: readonly T[],
@@ -66,19 +67,19 @@ export async function withDeviceSteps<T, R>(
   return withVaultLock(async () => {
     const contents = await target.read();
     const device = CoreDevice.restore(savedState(contents));
-    const startSeq = contents.inboxSeq;
     const results: R[] = [];
+    let lastSeq = contents.inboxSeq;
     let askedAt = Number.NEGATIVE_INFINITY;
     try {
       for (const [at, item] of items.entries()) {
-        const inboxSeq = contents.inboxSeq;
+        lastSeq = contents.inboxSeq;
         try {
           const outcome = await step(device, contents, item);
-          contents.inboxSeq = outcome.inboxSeq ?? inboxSeq;
+          contents.inboxSeq = outcome.inboxSeq ?? lastSeq;
           results.push(outcome.result);
         } catch (failure) {
           if (failure instanceof DeviceOperationAborted) return { results: [], failed: true, failure };
-          contents.inboxSeq = inboxSeq;
+          contents.inboxSeq = lastSeq;
           const saved = await saveAfterFailure(target, contents, device);
           return { results: saved ? results : [], failed: true, failure };
         }
@@ -92,9 +93,9 @@ export async function withDeviceSteps<T, R>(
       try {
         await target.write(contents);
       } catch (failure) {
-        contents.inboxSeq = startSeq;
-        await saveAfterFailure(target, contents, device);
-        return { results: [], failed: true, failure };
+        contents.inboxSeq = lastSeq;
+        const saved = await saveAfterFailure(target, contents, device);
+        return { results: saved ? results.slice(0, -1) : [], failed: true, failure };
       }
       return { results, failed: false };
     } finally {
