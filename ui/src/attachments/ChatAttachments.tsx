@@ -5,6 +5,8 @@ import { AttachmentSlotsContext, type AttachmentSlots } from "../chat-view/attac
 import { ChatOperationsContext, useChatOperations, type ChatOperations } from "../chat-view/operations";
 import { SharedMediaSlotContext, type SharedMediaSlot } from "../chat-view/shared-media-slot";
 import { SEND_ERRORS, type Chat, type OutgoingFile } from "../engine";
+import type { Attachment } from "../message";
+import { filePersonas } from "../files/file-personas";
 import { prepareAttachment } from "../files/prepare-attachment";
 import type { PreparedAttachment } from "../files/prepared";
 import { prepareGif } from "../files/prepare-gif";
@@ -38,6 +40,12 @@ async function outgoing(item: HeldFile, options: TrayOptions): Promise<OutgoingF
   if (image && options.spoiler) file.spoiler = true;
   if (image && options.once) file.once = true;
   return file;
+}
+
+/** A persona chat's files are fetched with the persona's client. */
+function rememberPersona(chat: Chat, files: readonly Attachment[]): void {
+  if (chat.as === null) return;
+  for (const file of files) filePersonas.set(file.fileId, chat.as);
 }
 
 export interface ChatAttachmentsProps {
@@ -184,7 +192,10 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
       ),
       trayFiles,
       resetTray,
-      media: (entry, held) => <MessageMedia entry={entry} held={held} myId={myId} />,
+      media: (entry, held) => {
+        rememberPersona(chatRef.current, entry.files ?? []);
+        return <MessageMedia entry={entry} held={held} myId={myId} />;
+      },
       ...(gifs && {
         gif: (close: () => void) => (
           <GifPanel
@@ -199,7 +210,15 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
     [addFiles, items, options, progress, failure, remove, trayFiles, resetTray, myId, gifs, sendGif, language],
   );
 
-  const media: SharedMediaSlot = useMemo(() => ({ grid: (tab, shared) => <MediaList tab={tab} items={shared} myId={myId} /> }), [myId, language]);
+  const media: SharedMediaSlot = useMemo(
+    () => ({
+      grid: (tab, shared) => {
+        rememberPersona(chatRef.current, shared.map((item) => item.file));
+        return <MediaList tab={tab} items={shared} myId={myId} />;
+      },
+    }),
+    [myId, language],
+  );
 
   return (
     <ChatOperationsContext.Provider value={watched}>
