@@ -21,6 +21,7 @@ import { ChatNotes } from "./ChatNotes";
 import { Composer } from "./Composer";
 import { copyText } from "./copy-text";
 import { escapeAction } from "./escape-order";
+import { foldAgain, type FoldMemory } from "./incremental-fold";
 import { actionFailureText, isNotInChatYet, sendFailureText } from "./failure-texts";
 import { ChatInfoPanel } from "./ChatInfoPanel";
 import { JoinQueue } from "./join-queue";
@@ -198,8 +199,12 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   }, [newestOther, ops, live, incoming]);
 
   const query = search?.query.trim().toLowerCase() ?? "";
+  const foldMemory = useRef<FoldMemory | null>(null);
   const folded = useMemo(() => {
-    if (query === "" || !search?.full) return foldEntries(current);
+    if (query === "" || !search?.full) {
+      foldMemory.current = foldAgain(foldMemory.current, current);
+      return foldMemory.current.folded;
+    }
     const ids = new Set(search.full.map((entry) => entry.messageId));
     return foldEntries(visibleAt([...search.full, ...current.filter((entry) => !ids.has(entry.messageId))], now));
   }, [current, query, search?.full, now]);
