@@ -39,6 +39,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 /** Lets promises settle and timers run for the given time. */
@@ -654,5 +655,33 @@ describe("scrolling", () => {
     await pass(100);
     expect(message("late-1")).toBeTruthy();
     expect(screen.queryByRole("button", { name: /go to the latest/ })).toBeNull();
+  });
+});
+
+describe("the chat column", () => {
+  it("never lets a dragged file through, and opens a message's menu after a 500 ms touch press that does not move", async () => {
+    show(fakeOperations([testEntry("a", "p1", T0)]));
+    await pass();
+    const column = screen.getByRole("region", { name: "@user_a" });
+    for (const kind of ["dragOver", "drop"] as const) expect(fireEvent[kind](column)).toBe(false);
+    // jsdom has no pointer events: one that carries its pointer type.
+    class TouchPointerEvent extends MouseEvent {
+      readonly pointerType: string;
+      constructor(type: string, init: PointerEventInit = {}) {
+        super(type, init);
+        this.pointerType = init.pointerType ?? "";
+      }
+    }
+    vi.stubGlobal("PointerEvent", TouchPointerEvent);
+    const touch = { pointerType: "touch", clientX: 40, clientY: 40 };
+    fireEvent.pointerDown(message("p1")!, touch);
+    fireEvent.pointerMove(message("p1")!, touch);
+    await pass(600);
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.pointerDown(message("p1")!, touch);
+    await pass(499);
+    expect(screen.queryByRole("menu")).toBeNull();
+    await pass(1);
+    expect(screen.getByRole("menu", { name: "Message actions" })).toBeTruthy();
   });
 });
