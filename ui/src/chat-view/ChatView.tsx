@@ -151,13 +151,14 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
     return () => clearTimeout(draftTimer.current);
   }, [chat.id, ops, live, persona]);
 
+  const peerId = peer?.id;
   useEffect(() => {
-    if (!peer) return;
-    const ask = () => ops.presence(peer.id).then((status) => live() && setPresenceStatus(status), () => undefined);
+    if (!peerId) return;
+    const ask = () => ops.presence(peerId).then((status) => live() && setPresenceStatus(status), () => undefined);
     void ask();
     const timer = setInterval(ask, PRESENCE_MS);
     return () => clearInterval(timer);
-  }, [peer?.id, ops, live]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [peerId, ops, live]);
 
   // The safety number, after the thread's first render.
   const safetyFor = peer && !persona && !anonymousPeer ? peer.id : null;
