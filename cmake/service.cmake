@@ -47,6 +47,10 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
     # The chat info panel on the test-only chat-info page between two clients; writes its screenshots.
     velmor_add_web_test(web_chat_info_browser chat-info-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
         "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
+    # The business card and quick replies between clients of the test-only business page, a peer's
+    # page clock pinned; writes its screenshots.
+    velmor_add_web_test(web_business_browser business-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
     # The settings screen on the test-only settings page: the account journey, a peer's view of the
     # profile, the narrow layout; writes its screenshots.
     velmor_add_web_test(web_settings_browser settings-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"

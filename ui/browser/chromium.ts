@@ -32,8 +32,8 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-/** Starts on a fresh profile, or on the given one, which then outlives the browser (for a restart). */
-export async function startChromium(given?: string): Promise<Browser> {
+/** Starts on a fresh profile, or on the given one, which then outlives the browser (for a restart); in UTC unless told. */
+export async function startChromium(given?: string, { timezoneId = "UTC" }: { timezoneId?: string } = {}): Promise<Browser> {
   const profile = given ?? mkdtempSync(join(tmpdir(), "velmor-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -43,7 +43,7 @@ export async function startChromium(given?: string): Promise<Browser> {
     chromiumSandbox: process.getuid?.() !== 0,
     viewport: { width: 1180, height: 760 },
     locale: "en-US",
-    timezoneId: "UTC",
+    timezoneId,
   });
   return {
     context,

@@ -37,6 +37,11 @@ export interface Client {
   close(): Promise<void>;
 }
 
+export interface ClientOptions {
+  /** The browser's time zone. */
+  timezoneId?: string;
+}
+
 export interface World {
   service: TestService;
   pages: PageServer;
@@ -44,8 +49,8 @@ export interface World {
   account(username: string): Promise<Tokens>;
   /** Another session of the account, as another device would sign in. */
   session(userId: string): Promise<Tokens>;
-  /** A client signed in with the tokens, with its vault and registered device. */
-  client(name: string, tokens: Tokens): Promise<Client>;
+  /** A client signed in with the tokens, with its vault and registered device; its browser in UTC unless told. */
+  client(name: string, tokens: Tokens, options?: ClientOptions): Promise<Client>;
   control<T = unknown>(method: string, path: string, body?: unknown): Promise<T>;
   /** The policy violations and uncaught errors of every client's pages so far. */
   problems(): string[];
@@ -65,8 +70,8 @@ export async function startWorld(harnessPage = "engine"): Promise<World> {
   const control = <T>(method: string, path: string, body?: unknown) => service.control(method, path, body) as Promise<T>;
   let someAccount: string | undefined;
 
-  async function launch(name: string, profile: string, shell: FakeShell) {
-    const browser: Browser = await startChromium(profile);
+  async function launch(name: string, profile: string, shell: FakeShell, options: ClientOptions) {
+    const browser: Browser = await startChromium(profile, options);
     await shell.install(browser.context);
     const watch = await watchPolicy(browser.context);
     const page = browser.context.pages()[0] ?? (await browser.context.newPage());
@@ -79,10 +84,10 @@ export async function startWorld(harnessPage = "engine"): Promise<World> {
     return { browser, watch, page, warnings, name };
   }
 
-  async function client(name: string, tokens: Tokens): Promise<Client> {
+  async function client(name: string, tokens: Tokens, options: ClientOptions = {}): Promise<Client> {
     const profile = mkdtempSync(join(tmpdir(), `velmor-engine-${name}-`));
     const shell = new FakeShell(service.shellOptions());
-    let running = await launch(name, profile, shell);
+    let running = await launch(name, profile, shell, options);
     const run = <T, A>(fn: (harness: EngineHarness, arg: A) => T | Promise<T>, arg?: A) =>
       running.page.evaluate(`(${fn.toString()})(window.velmorHarness, ${JSON.stringify(arg ?? null)})`) as Promise<T>;
     const deviceId = await run((harness, given: Tokens) => harness.signIn(given), tokens);
@@ -103,7 +108,7 @@ export async function startWorld(harnessPage = "engine"): Promise<World> {
       run,
       async restart() {
         await running.browser.close();
-        running = await launch(name, profile, shell);
+        running = await launch(name, profile, shell, options);
         await run((harness, userId: string) => harness.resume(userId), tokens.userId);
       },
       async close() {
