@@ -204,6 +204,25 @@ describe("the join queue", () => {
     expect(screen.getByText(/Connecting this device/)).toBeTruthy();
   });
 
+  it("keeps a waiting text across another chat's opening, shown again as sending", async () => {
+    const ops = fakeOperations([], {
+      sendText: async () => Promise.reject(new NotInChatYet()),
+      reconcile: async () => Promise.reject(new NotInChatYet()),
+    });
+    const { rerender } = show(ops);
+    await pass();
+    type("still waiting");
+    pressEnter();
+    await pass();
+    rerender({ chat: testChat("b") });
+    await pass();
+    expect(screen.queryByText("still waiting")).toBeNull();
+    rerender({ chat: testChat("a") });
+    await pass();
+    expect(within(screen.getByRole("article")).getByLabelText("Sending")).toBeTruthy();
+    expect(screen.getByText("still waiting")).toBeTruthy();
+  });
+
   it("refreshes only every 15 seconds while nothing waits", async () => {
     const reconcile = vi.fn(async () => undefined);
     vi.setSystemTime(T0 + 5000);

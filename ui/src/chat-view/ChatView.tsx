@@ -99,7 +99,17 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const name = chatDisplayName(chat, profile.name);
   const card = useBusinessCard(peer && !anonymousPeer && !persona ? peer.id : undefined);
 
-  const { entries, setEntries, settled, loadError } = useChatMessages(chat.id, ops, live);
+  const { entries, setEntries, settled, loadError } = useChatMessages(chat.id, ops, live, () =>
+    queue.of(chat.id).map(({ messageId, at, text: queued, reply: quoted }) => ({
+      messageId,
+      chatId: chat.id,
+      from: myId,
+      at,
+      text: queued,
+      pending: true as const,
+      ...(quoted && { reply: quoted }),
+    })),
+  );
   const [text, setText] = useState("");
   const textRef = useRef(text);
   textRef.current = text;
@@ -300,8 +310,9 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
     const quoted = reply ? replyOf(reply.entry, reply.part || null, translate("File")) : undefined;
     const messageId = crypto.randomUUID();
     setError("");
+    const pendingAt = Date.now();
     if (files.length === 0) {
-      const pending: MessageEntry = { messageId, chatId: target.id, from: myId, at: Date.now(), text: typed, pending: true, ...(quoted && { reply: quoted }) };
+      const pending: MessageEntry = { messageId, chatId: target.id, from: myId, at: pendingAt, text: typed, pending: true, ...(quoted && { reply: quoted }) };
       setEntries((shown) => [...shown, pending]);
       setText("");
       setReply(null);
@@ -330,7 +341,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
     } catch (failure) {
       if (!live()) return;
       if (isNotInChatYet(failure) && files.length === 0) {
-        queue.add({ chatId: target.id, messageId, text: typed, silent, ...(quoted && { reply: quoted }) });
+        queue.add({ chatId: target.id, messageId, at: pendingAt, text: typed, silent, ...(quoted && { reply: quoted }) });
         setJoining(true);
         return;
       }

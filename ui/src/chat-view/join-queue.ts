@@ -4,6 +4,8 @@ import type { Reply } from "../message";
 export interface QueuedText {
   chatId: string;
   messageId: string;
+  /** When it was first shown. */
+  at: number;
   text: string;
   reply?: Reply;
   silent: boolean;
@@ -19,6 +21,11 @@ export class JoinQueue {
   /** Puts items back in front, in their order, as they were before they were taken. */
   putBack(items: readonly QueuedText[]): void {
     this.items = [...items, ...this.items];
+  }
+
+  /** The chat's items in order, left in the queue. */
+  of(chatId: string): QueuedText[] {
+    return this.items.filter((item) => item.chatId === chatId);
   }
 
   has(chatId: string): boolean {

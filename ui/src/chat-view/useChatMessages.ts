@@ -28,8 +28,9 @@ export function withEntry(entries: readonly MessageEntry[], entry: MessageEntry)
 export const withoutMessage = (entries: readonly MessageEntry[], messageId: string): MessageEntry[] =>
   entries.filter((entry) => entry.messageId !== messageId && entry.op?.target !== messageId);
 
-export function useChatMessages(chatId: string, ops: ChatOperations, live: () => boolean): ChatMessages {
-  const [entries, setEntries] = useState<MessageEntry[]>([]);
+/** `waiting`: entries shown from the opening on, such as texts that wait for this device to join. */
+export function useChatMessages(chatId: string, ops: ChatOperations, live: () => boolean, waiting: () => MessageEntry[]): ChatMessages {
+  const [entries, setEntries] = useState<MessageEntry[]>(waiting);
   const [loaded, setLoaded] = useState(false);
   const [settled, setSettled] = useState(false);
   const [loadError, setLoadError] = useState("");
