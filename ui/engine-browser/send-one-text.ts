@@ -1,7 +1,8 @@
 // One text from a client of the engine page to a user, against a service already running on the
 // pages' API host: for the tests of the real program, which starts the service and reads what the
 // receiving program shows. Run with tsx; reads its task as JSON on standard input and prints the
-// sent message's ids as JSON.
+// sent message's ids as JSON; without "to" it only signs in (its device and key packages then stand
+// on the service) and prints null.
 //   {"apiBase": "https://host:port", "harnessDist": "...", "webHost": "host:port",
 //    "tokens": {"userId", "accessToken", "refreshToken"}, "to": "<username>", "text": "..."}
 import { readFileSync } from "node:fs";
@@ -15,7 +16,7 @@ interface Task {
   harnessDist: string;
   webHost: string;
   tokens: SessionTokens;
-  to: string;
+  to?: string;
   text: string;
 }
 
@@ -30,6 +31,7 @@ try {
   const sent = await page.evaluate(async ({ tokens, to, text }) => {
     const harness = (window as unknown as { velmorHarness: EngineHarness }).velmorHarness;
     await harness.signIn(tokens);
+    if (to === undefined) return null;
     const chat = await harness.engine.openChatWithUsername(to);
     const entry = await harness.engine.sendText(chat, text);
     return { chatId: chat.id, messageId: entry.messageId };
