@@ -1,0 +1,160 @@
+// The chats page in the real program, hidden in its own session: a message from a client of the engine page
+// sets the launcher badge (the LauncherEntry "Update" signal on the session bus) to 1 and opening the chat
+// sets it to 0; a later launch with a "tarnwick" link while the chats page is shown opens that chat; a
+// sign-out from the page removes the keyring token and lands on the start page.
+import { spawn } from "node:child_process";
+import { dirname, join } from "node:path";
+import { sendFromChromium } from "./engine_sender.mjs";
+import { startLocalService } from "./local_service.mjs";
+import { check, finish, program, startProgram } from "./harness.mjs";
+import { probeHelpers } from "./probe_helpers.mjs";
+
+const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
+const buildDir = dirname(program);
+const devCa = join(buildDir, "devca");
+process.env.VELMOR_API_BASE ??= apiBase;
+process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
+process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
+process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+
+const RECEIVER = { email: "cyd@example.test", username: "cyd" };
+const SENDER = "dee";
+
+const within = (ms, what, find) =>
+  new Promise((resolve, reject) => {
+    const deadline = Date.now() + ms;
+    const look = async () => {
+      const found = await find().catch(() => undefined);
+      if (found) return resolve(found);
+      if (Date.now() > deadline) return reject(new Error(`timed out waiting for ${what}`));
+      setTimeout(look, 200);
+    };
+    void look();
+  });
+
+// Each step ends in a report; the next load of the page takes the next step. A link while the chats page
+// is shown changes only the fragment: the page notes which chat it then shows and reloads to report it.
+const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
+  const row = (name) => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes(name));
+  const next = (step, ms = 1500) => { stage(step); setTimeout(() => location.reload(), ms); };
+  if (onStart && stage() === null) {
+    await signInByCode();
+    type(await field("Username"), ${JSON.stringify(RECEIVER.username)});
+    (await button("Continue")).click();
+    await until(() => document.querySelector(".tw-recovery-key"), "the recovery key");
+    stage("signed-up");
+    (await button("Continue")).click();
+    return { stage: "signed-up" };
+  }
+  if (onChats && stage() === "signed-up") {
+    await until(() => document.querySelector(".tw-name-form"), "the name form");
+    type(await field("First name"), "Cyd");
+    (await button("Continue")).click();
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    next("waiting", 500);
+    return { stage: "ready" };
+  }
+  if (onChats && stage() === "waiting") {
+    await until(() => row("@${SENDER}"), "the sender's chat");
+    // The count stands once the page has read since when this device counts messages as new.
+    await until(() => document.title !== "Velmor", "a count in the title");
+    next("opening", 3000);
+    return { stage: "arrived", title: document.title };
+  }
+  if (onChats && stage() === "opening") {
+    (await until(() => row("@${SENDER}"), "the sender's chat")).click();
+    await sleep(500);
+    // The settings in the main pane, so that the chat is no longer open when the link comes.
+    setTimeout(() => document.querySelector('.tw-shell-side-head button[aria-label="Settings"]').click(), 4000);
+    window.addEventListener("hashchange", async () => {
+      await sleep(1500);
+      localStorage.setItem("probe-open", document.querySelector(".tw-chat-row[aria-current=true]")?.textContent ?? "");
+      localStorage.setItem("probe-view", document.querySelector(".tw-shell").dataset.view);
+      localStorage.setItem("probe-address", location.href);
+      next("linked", 0);
+    });
+    return { stage: "opened", title: document.title, open: document.querySelector(".tw-shell").dataset.open };
+  }
+  if (onChats && stage() === "linked") {
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    stage("signing-out");
+    setTimeout(() => window.dispatchEvent(new Event("tw-signed-out")), 500);
+    return { stage: "linked", open: localStorage.getItem("probe-open"), view: localStorage.getItem("probe-view"), address: localStorage.getItem("probe-address") };
+  }
+  if (onStart && stage() === "signing-out") {
+    return { stage: "signed-out", token: await window.__SHELL__.invoke("token_get"), marker: localStorage.getItem("velmor.signed-in"), title: document.title };
+  }
+  return { stage: "elsewhere", path: location.pathname, stored: stage() };
+`;
+
+/** The counts of the launcher badge's "Update" signals on the session bus, in order. */
+function watchLauncherBadge() {
+  const child = spawn("dbus-monitor", ["--session", "type='signal',interface='com.canonical.Unity.LauncherEntry',member='Update'"], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const watch = { child, output: "", counts: () => [...watch.output.matchAll(/string "count"\s+variant\s+int64 (\d+)/g)].map((found) => Number(found[1])) };
+  child.stdout.on("data", (chunk) => (watch.output += chunk));
+  return watch;
+}
+
+// A later launch hands its link to the running program and ends by itself.
+async function laterLaunch(args) {
+  const child = spawn(program, args, { env: { ...process.env, NO_AT_BRIDGE: "1" }, stdio: "ignore" });
+  const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
+  const code = await new Promise((resolve) => child.on("exit", (exitCode) => resolve(exitCode)));
+  clearTimeout(timer);
+  return code;
+}
+
+const service = await startLocalService();
+const badge = watchLauncherBadge();
+let receiver;
+try {
+  await service.control("POST", "/test/pow", { difficulty: 8 });
+  const reports = [];
+  receiver = startProgram({ probeScript, args: ["--hidden"], env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+  const reported = (want) =>
+    within(150000, `the receiver's "${want}"`, async () => {
+      const failed = reports.find((report) => report.error);
+      if (failed) throw new Error(`${failed.error}\n${receiver.output.slice(-3000)}`);
+      return reports.find((report) => report.value?.stage === want)?.value;
+    }).catch((error) => {
+      throw new Error(`${error.message}; reports ${JSON.stringify(reports)}\n${receiver.output.slice(-3000)}`);
+    });
+  await reported("ready");
+  await within(15000, "the first badge update", async () => badge.counts().length > 0);
+  check(badge.counts().at(-1) === 0, "the chats page starts with the launcher badge at 0", badge.counts());
+
+  const connections = () => service.control("GET", "/test/realtime/connections");
+  const socket = await within(30000, "the receiver's socket", async () =>
+    (await connections()).find((connection) => connection.deviceIds.length > 0),
+  );
+  const { user: dee, session } = await service.control("POST", "/test/accounts", { username: SENDER });
+  await service.control("POST", "/test/contacts", { userId: dee.id, otherId: socket.userId });
+  await sendFromChromium({ tokens: { userId: dee.id, ...session }, to: RECEIVER.username, text: "are you there?" });
+
+  const arrived = await reported("arrived");
+  await within(15000, "the badge at 1", async () => badge.counts().at(-1) === 1);
+  check(arrived.title === "(1) Velmor", 'the title counts the message: "(1) Velmor"', arrived);
+
+  const opened = await reported("opened");
+  await within(15000, "the badge at 0", async () => badge.counts().at(-1) === 0);
+  check(opened.title === "Velmor", "opening the chat clears the title's count", opened);
+
+  // The page puts the settings in the main pane before the link comes.
+  await new Promise((resolve) => setTimeout(resolve, 5000));
+  check((await laterLaunch([`tarnwick://${SENDER}`])) === 0, "a later launch with a link ends with 0");
+  const linked = await reported("linked");
+  check(linked.view === "chat" && linked.open?.includes(`@${SENDER}`), "the link opens the existing chat with that user", linked);
+  check(linked.address?.endsWith("/chats/"), "the fragment is taken off the address", linked);
+
+  const signedOut = await reported("signed-out");
+  check(signedOut.token === null, "the sign-out removed the keyring's token", signedOut);
+  check(signedOut.marker === null, "and the signed-in marker", signedOut);
+  check(badge.counts().at(-1) === 0, "the launcher badge stays at 0 after the sign-out", badge.counts());
+} finally {
+  receiver?.child.kill("SIGTERM");
+  badge.child.kill("SIGTERM");
+  service.stop();
+}
+finish();
