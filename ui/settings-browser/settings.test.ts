@@ -404,3 +404,15 @@ test("devices: a pasted QR login code hands the new device the history key; No s
   const opened = await openQrKey(Buffer.from(finished.qrKey, "base64url"), approved.secret, alice.userId);
   expect(Buffer.from(opened!).toString("base64url")).toBe(historyKey);
 });
+
+test("a language chosen in the appearance section reloads the page right to left", async () => {
+  const alice = await world.account("alice");
+  const a1 = await world.client("a1", alice);
+  await showSettings(a1, { userId: alice.userId, username: "alice", confirmed: true, initialSection: "appearance" });
+  const page = a1.page;
+  const reloaded = page.waitForEvent("load");
+  await page.getByRole("combobox", { name: "Language" }).selectOption("ar");
+  await reloaded;
+  expect(await page.evaluate(() => [document.documentElement.lang, document.documentElement.dir])).toEqual(["ar", "rtl"]);
+  await page.evaluate(() => localStorage.removeItem("tw-appearance"));
+});
