@@ -1,7 +1,7 @@
 // The chats page in the real program, hidden in its own session: a message from a client of the engine page
 // sets the launcher badge (the LauncherEntry "Update" signal on the session bus) to 1 and opening the chat
-// sets it to 0; a later launch with a "tarnwick" link while the chats page is shown opens that chat; a
-// sign-out from the page removes the keyring token and lands on the start page.
+// sets it to 0; a later launch with a "tarnwick" link opens that chat, while the chats page is shown and on a
+// chats page it loads afresh; a sign-out from the page removes the keyring token and lands on the start page.
 import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
 import { sendFromChromium } from "./engine_sender.mjs";
@@ -77,9 +77,20 @@ const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
   }
   if (onChats && stage() === "linked") {
     await until(() => document.querySelector(".tw-shell"), "the chats");
+    // Away from the chats page, so that the next link loads it afresh.
+    stage("away");
+    setTimeout(() => location.assign("/404"), 500);
+    return { stage: "linked", open: localStorage.getItem("probe-open"), view: localStorage.getItem("probe-view"), address: localStorage.getItem("probe-address") };
+  }
+  if (!onChats && !onStart && stage() === "away") {
+    stage("fresh");
+    return { stage: "away", path: location.pathname };
+  }
+  if (onChats && stage() === "fresh") {
+    const open = await until(() => document.querySelector(".tw-chat-row[aria-current=true]"), "the linked chat");
     stage("signing-out");
     setTimeout(() => window.dispatchEvent(new Event("tw-signed-out")), 500);
-    return { stage: "linked", open: localStorage.getItem("probe-open"), view: localStorage.getItem("probe-view"), address: localStorage.getItem("probe-address") };
+    return { stage: "fresh", open: open.textContent, address: location.href };
   }
   if (onStart && stage() === "signing-out") {
     return { stage: "signed-out", token: await window.__SHELL__.invoke("token_get"), marker: localStorage.getItem("velmor.signed-in"), title: document.title };
@@ -147,6 +158,11 @@ try {
   const linked = await reported("linked");
   check(linked.view === "chat" && linked.open?.includes(`@${SENDER}`), "the link opens the existing chat with that user", linked);
   check(linked.address?.endsWith("/chats/"), "the fragment is taken off the address", linked);
+
+  await reported("away");
+  check((await laterLaunch([`tarnwick://${SENDER}`])) === 0, "a later launch with the link again ends with 0");
+  const fresh = await reported("fresh");
+  check(fresh.open?.includes(`@${SENDER}`) && fresh.address?.endsWith("/chats/"), "a chats page the link loads afresh opens that chat too", fresh);
 
   const signedOut = await reported("signed-out");
   check(signedOut.token === null, "the sign-out removed the keyring's token", signedOut);
