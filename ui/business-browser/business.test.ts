@@ -45,7 +45,7 @@ const composer = (page: Page) => page.getByRole("textbox", { name: "Message" });
 
 async function showChat(client: Client, chatId: string): Promise<Page> {
   await on(client, (harness, id: string) => harness.showChat(id), chatId);
-  await composer(client.page).waitFor();
+  await composer(client.page).or(client.page.getByRole("region", { name: "Message request" })).waitFor();
   return client.page;
 }
 
@@ -81,6 +81,14 @@ test("a card published in the editor: About, the open state in the card's zone, 
   const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob, { timezoneId: PEER_ZONE })]);
   const chatId = await openChatWith(b1, "alice");
   await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
+
+  // Alice holds Bob's request: his card's "About" stands while closed, his away note never does.
+  const bobCard = { hours: [{ day: 1, open: "14:00", close: "18:00" }], timezone: "Europe/Berlin", intro: "Bike repairs.", away: "Back at two." };
+  await world.control("POST", "/test/business", { userId: bob.userId, card: bobCard });
+  await a1.page.clock.setFixedTime(BERLIN_12_30);
+  const requested = await showChat(a1, chatId);
+  await requested.getByRole("region", { name: "About @bob" }).getByText("Closed · opens Monday 14:00").waitFor();
+  expect(await requested.locator(".tw-business-away").count()).toBe(0);
 
   const editor = await showEditor(a1);
   await editor.getByRole("switch", { name: "Open on Monday" }).click();
