@@ -58,5 +58,22 @@ export function probeHelpers({ apiBase, email }) {
     }
     type(document.querySelector(".tw-code-input"), codes.at(-1).code);
   };
+  // A new account from the start page: the code, the user name and past the recovery key to the
+  // chats, with the stage "signed-up" kept for the chats page's load.
+  const signUpByCode = async (username) => {
+    await signInByCode();
+    type(await field("Username"), username);
+    (await button("Continue")).click();
+    await until(() => document.querySelector(".tw-recovery-key"), "the recovery key");
+    stage("signed-up");
+    (await button("Continue")).click();
+  };
+  // The chats page's first-run name form, then the app shell.
+  const nameYourself = async (firstName) => {
+    await until(() => document.querySelector(".tw-name-form"), "the name form");
+    type(await field("First name"), firstName);
+    (await button("Continue")).click();
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+  };
 `;
 }

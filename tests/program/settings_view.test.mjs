@@ -50,18 +50,11 @@ const HELPERS = `${probeHelpers({ apiBase, email: "sam@example.test" })}
 
 const probeScript = probe(`${HELPERS}
   if (onStart && stage() === null) {
-    await signInByCode();
-    type(await field("Username"), "sam");
-    (await button("Continue")).click();
-    await until(() => document.querySelector(".tw-recovery-key"), "the recovery key");
-    stage("signed-up");
-    (await button("Continue")).click();
+    await signUpByCode("sam");
     return { stage: "signing-up" };
   }
   if (onChats && stage() === "signed-up") {
-    await until(() => document.querySelector(".tw-name-form"), "the name form");
-    type(await field("First name"), "Sam");
-    (await button("Continue")).click();
+    await nameYourself("Sam");
     const toggle = await toNotifications();
     const before = toggle.getAttribute("aria-checked");
     toggle.click();
