@@ -236,6 +236,13 @@ test("photos, a PDF and a ZIP: the tray's rules, HD, spoiler and view-once; the 
   await expect.poll(async () => (await archiveFiles(a1, chatId)).some(({ files }) => files[0]!.once), { timeout: 30_000 }).toBe(true);
   await expect.poll(async () => (await archiveFiles(b1, chatId)).some(({ files }) => files[0]!.once)).toBe(false);
 
+  // one photo by itself
+  await choose(alicePage, [{ name: "single.jpg", buffer: JPEG }]);
+  await tray(alicePage).locator(".tw-tray-item").waitFor();
+  await sendButton(alicePage).click();
+  await bobPage.locator(".tw-photo").getByRole("img", { name: "Photo" }).waitFor({ timeout: 30_000 });
+  await shoot(b1, "attach-photo");
+
   // automatic download off: photos wait for a tap
   await on(b1, (harness) => harness.autoPhotos(false));
   await show(b1, chatId);
@@ -244,6 +251,25 @@ test("photos, a PDF and a ZIP: the tray's rules, HD, spoiler and view-once; the 
   await waiting.first().click();
   await expect.poll(() => waiting.count()).toBe(1);
   await shoot(b1, "attach-album-2-waiting");
+
+  // a photo that arrives damaged shows why once tapped
+  await choose(alicePage, [{ name: "damaged.png", buffer: PNG }]);
+  await tray(alicePage).locator(".tw-tray-item").waitFor();
+  await sendButton(alicePage).click();
+  const tap = bobPage.locator(".tw-photo-load").last();
+  await expect.poll(() => bobPage.locator(".tw-photo-load").count(), { timeout: 30_000 }).toBe(2);
+  await shoot(b1, "attach-photo-waiting");
+  await expect.poll(async () => (await archiveFiles(a1, chatId)).length, { timeout: 30_000 }).toBe(4);
+  const newest = (await archiveFiles(a1, chatId)).sort((one, other) => other.entry.at - one.entry.at)[0]!;
+  const damaged = newest.files[0]!;
+  const chunk = await storedChunk(damaged.fileId, 0);
+  chunk[20]! ^= 1;
+  await fetch(`${world.service.apiBase}/test/files/${damaged.fileId}/chunks/0`, { method: "PUT", body: chunk, headers: { "Content-Type": "application/octet-stream" } });
+  await tap.click();
+  const failed = bobPage.getByRole("img", { name: "This file is damaged or not what it claims to be." });
+  await failed.waitFor();
+  await failed.scrollIntoViewIfNeeded();
+  await shoot(b1, "attach-photo-failed");
 });
 
 test("albums of 3, 5 and 10 photos, and the chat info's Photos and Files tabs", async () => {
