@@ -127,6 +127,12 @@ test("a card published in the editor: About, the open state in the card's zone, 
   expect(await about.locator("a, img").count()).toBe(0);
   expect(await about.getByText(TEXTS.greeting).count()).toBe(1);
   await shoot(b1, "business-chat-about-open", () => page.locator(".tw-business-about").waitFor());
+  await page.getByRole("button", { name: "Chat info" }).click();
+  await page.getByRole("region", { name: "Business" }).getByText("Open now · until 12:00").waitFor();
+  await shoot(b1, "business-chat-info-open", async () => {
+    await page.locator(".tw-chat-header button").last().click();
+    await page.locator(".tw-business-info").waitFor();
+  });
 
   // 12:30 Berlin, already Tuesday in his zone: closed until the break ends, and the away note.
   await b1.page.clock.setFixedTime(BERLIN_12_30);
@@ -146,7 +152,7 @@ test("a card published in the editor: About, the open state in the card's zone, 
     ...["Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"].map((day) => `${day} Closed`),
   ]);
   expect(await info.getByText("Times in Europe/Berlin").count()).toBe(1);
-  await shoot(b1, "business-chat-info-hours", async () => {
+  await shoot(b1, "business-chat-info-closed", async () => {
     await page.locator(".tw-chat-header button").last().click();
     await page.locator(".tw-business-hours summary").click();
     await page.locator(".tw-business-caption").waitFor();
