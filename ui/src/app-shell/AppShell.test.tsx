@@ -151,8 +151,15 @@ describe("arriving messages", () => {
     await screen.findByText("@user_n");
     act(() => engine.raise("message", testEntry("a", "a1", Date.now(), { text: "to be cleared" })));
     await screen.findByText("to be cleared");
+    const pagesBefore = engine.archiveEntries.mock.calls.length;
+    fireEvent.click(rowOf("@user_a"));
+    await screen.findByRole("region", { name: "Chat view" });
+    engine.chats = engine.chats.filter((chat) => chat.id !== "a");
     act(() => engine.raise("cleared", { chatId: "a" }));
+    // The list alone is read again; the chat gone from it leaves the selection.
     await waitFor(() => expect(within(screen.getByRole("list")).queryByText("to be cleared")).toBeNull());
+    await waitFor(() => expect(screen.queryByRole("region", { name: "Chat view" })).toBeNull());
+    expect(engine.archiveEntries.mock.calls.length).toBe(pagesBefore);
   });
 });
 

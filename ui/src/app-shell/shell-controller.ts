@@ -221,12 +221,11 @@ export class ShellController {
   onCleared({ chatId }: EngineEvents["cleared"]): void {
     this.arrivals.delete(chatId);
     this.store.update((data) => ({ recent: { ...data.recent, [chatId]: [] } }));
-    this.loadList().then(
-      (chats) => {
-        if (this.store.get().selection === chatId && !chats.some((chat) => chat.id === chatId)) this.store.update({ selection: null });
-      },
-      ignore,
-    );
+    // The list alone: the cleared chat's archive page would hold nothing new.
+    Promise.all([this.engine.listChats(), this.engine.listMessageRequests()]).then(([chats, requests]) => {
+      const gone = !chats.some((chat) => chat.id === chatId);
+      this.store.update((data) => ({ chats, requests, listArrived: true, ...(gone && data.selection === chatId && { selection: null }) }));
+    }, ignore);
   }
 
   onProfile({ userId }: EngineEvents["profile"]): void {
