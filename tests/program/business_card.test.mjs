@@ -90,19 +90,11 @@ const PEER = { username: "bakery", card: { ...BERLIN, address: "Unter den Linden
 const probeScript = `${probeHelpers({ apiBase, email: "sam@example.test" })}
   ${OPEN_STATES}
   if (onStart && stage() === null) {
-    await signInByCode();
-    type(await field("Username"), "sam");
-    (await button("Continue")).click();
-    await until(() => document.querySelector(".tw-recovery-key"), "the recovery key");
-    stage("signed-up");
-    (await button("Continue")).click();
+    await signUpByCode("sam");
     return { stage: "signing-up" };
   }
   if (onChats && stage() === "signed-up") {
-    await until(() => document.querySelector(".tw-name-form"), "the name form");
-    type(await field("First name"), "Sam");
-    (await button("Continue")).click();
-    await until(() => document.querySelector(".tw-shell"), "the chats");
+    await nameYourself("Sam");
     stage("opening");
     location.hash = "#with=${PEER.username}";
     const asMe = await until(() => [...document.querySelectorAll('[role="dialog"] button')].find((node) => node.textContent.includes("As me")), "the start-as choice");
