@@ -272,6 +272,34 @@ test("photos, a PDF and a ZIP: the tray's rules, HD, spoiler and view-once; the 
   await shoot(b1, "attach-photo-failed");
 });
 
+test("files dropped on the chat and pasted into the composer reach the tray", async () => {
+  const { a1, alicePage } = await acceptedChat();
+  const pdf = Array.from(PDF);
+  await alicePage.evaluate((bytes) => {
+    const column = document.querySelector(".tw-chat-view")!;
+    const carried = new DataTransfer();
+    carried.items.add(new File([new Uint8Array(bytes)], "dropped.pdf"));
+    column.dispatchEvent(new DragEvent("dragover", { bubbles: true, cancelable: true, dataTransfer: carried }));
+    (window as unknown as { carried: DataTransfer }).carried = carried;
+  }, pdf);
+  await alicePage.getByText("Drop to send").waitFor();
+  await alicePage.getByText("Photos are sent without their hidden details (location, camera).").waitFor();
+  await shoot(a1, "attach-drop");
+  await alicePage.evaluate(() => {
+    const carried = (window as unknown as { carried: DataTransfer }).carried;
+    document.querySelector(".tw-chat-view")!.dispatchEvent(new DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: carried }));
+  });
+  await expect.poll(() => alicePage.getByText("Drop to send").count()).toBe(0);
+  await expect.poll(() => trayOrder(alicePage)).toEqual(["dropped.pdf"]);
+
+  await alicePage.evaluate((bytes) => {
+    const carried = new DataTransfer();
+    carried.items.add(new File([new Uint8Array(bytes)], "pasted.pdf"));
+    document.querySelector("textarea")!.dispatchEvent(new ClipboardEvent("paste", { bubbles: true, cancelable: true, clipboardData: carried }));
+  }, pdf);
+  await expect.poll(() => trayOrder(alicePage)).toEqual(["dropped.pdf", "pasted.pdf"]);
+});
+
 test("albums of 3, 5 and 10 photos, and the chat info's Photos and Files tabs", async () => {
   const { b1, chatId, alicePage, bobPage } = await acceptedChat();
   for (const count of [3, 5, 10]) {
