@@ -8,18 +8,13 @@ import { existsSync, mkdirSync } from "node:fs";
 import { delimiter, dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { sendFromChromium } from "./engine_sender.mjs";
-import { startLocalService } from "./local_service.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
 import { check, finish, program, startProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
 const sourceDir = process.env.VELMOR_SOURCE_DIR;
 if (!sourceDir) throw new Error("run this through ctest");
-const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-const devCa = join(dirname(program), "devca");
-process.env.VELMOR_API_BASE ??= apiBase;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+const apiBase = useBuildTreeService(program);
 const uiModule = (path) => import(pathToFileURL(join(sourceDir, "ui/node_modules", path)).href);
 
 const BERLIN = {

@@ -14,6 +14,18 @@ export const requiredEnv = (name) => {
     return value;
 };
 
+// The program's built-in API host as a base URL; the service's address and the development
+// certificates of the program's build tree are put in the environment unless it names them already.
+export function useBuildTreeService(program) {
+    const apiBase = `https://${requiredEnv("VELMOR_TEST_API_HOST")}`;
+    const devCa = join(dirname(program), "devca");
+    process.env.VELMOR_API_BASE ??= apiBase;
+    process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
+    process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
+    process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+    return apiBase;
+}
+
 function startOnce(apiBase, extraArgs) {
     const child = spawn(
         join(root, "service/node_modules/.bin/tsx"),
