@@ -340,6 +340,14 @@ test("GIFs: two columns that page in, a stale query dropped, the sent WebP witho
   expect(await panel.locator(".tw-gif-column").count()).toBe(2);
   await shoot(a1, "attach-gif-panel");
 
+  // a failed search says so; the next one shows its GIFs again
+  await world.control("POST", "/test/faults", { method: "GET", path: "/v1/gifs/search", status: 500, times: 1 });
+  await panel.getByRole("searchbox", { name: "Search GIFs" }).fill("party");
+  await panel.getByText("GIFs aren’t available right now. Try again.").waitFor();
+  await shoot(a1, "attach-gif-failed");
+  await panel.getByRole("searchbox", { name: "Search GIFs" }).fill("party cat");
+  await expect.poll(() => panel.getByRole("button", { name: "Send GIF" }).count()).toBe(1);
+
   // a slow answer for "cat" arrives after the one for "dog" and is dropped
   await world.control("POST", "/test/faults", { method: "GET", path: "/v1/gifs/search", delayMs: 1500, times: 1 });
   await panel.getByRole("searchbox", { name: "Search GIFs" }).fill("cat");
