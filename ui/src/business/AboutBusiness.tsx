@@ -11,7 +11,9 @@ export function AboutBusiness({ name, card }: { name: string; card: BusinessCard
     <section className="tw-business-about" aria-label={translate("About {name}", { name })}>
       <div className="tw-business-head">
         <Icon name="briefcase" size={18} />
-        <strong className="tw-business-name">{name}</strong>
+        <strong className="tw-business-name">
+          <bdi>{name}</bdi>
+        </strong>
         <OpenStateBadge card={card} />
       </div>
       {card.intro && <p className="tw-business-text" dir="auto">{card.intro}</p>}
