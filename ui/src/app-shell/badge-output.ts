@@ -8,7 +8,11 @@ interface Badging {
   clearAppBadge?: () => Promise<void>;
 }
 
+/** Set once the page is leaving for a sign-out: the badge stays at 0 whatever the shell still counts. */
+let leaving = false;
+
 export function showBadgeTotal(total: number): void {
+  if (leaving) return;
   document.title = badgeTitle(total, brand.name);
   const badging = navigator as Navigator & Badging;
   try {
@@ -18,4 +22,10 @@ export function showBadgeTotal(total: number): void {
     // a webview without badging
   }
   setBadge(total);
+}
+
+/** Shows 0 for good: the page is leaving. */
+export function clearBadgeForGood(): void {
+  showBadgeTotal(0);
+  leaving = true;
 }

@@ -12,16 +12,17 @@ beforeEach(async () => {
 });
 
 async function signedIn() {
-  const [{ signOutAndLeave, signOutOnSessionLoss }, bridge, marker] = await Promise.all([
+  const [{ signOutAndLeave, signOutOnSessionLoss }, bridge, marker, { showBadgeTotal }] = await Promise.all([
     import("./sign-out"),
     import("../bridge/shell-bridge"),
     import("../session/signed-in-marker"),
+    import("./badge-output"),
   ]);
   shell.keychain = "refresh-1";
   await bridge.storeSession({ accessToken: "access-1" });
   marker.markSignedIn();
   document.title = "(3) Velmor";
-  return { signOutAndLeave, signOutOnSessionLoss, marker };
+  return { signOutAndLeave, signOutOnSessionLoss, marker, showBadgeTotal };
 }
 
 test.each([
@@ -29,11 +30,13 @@ test.each([
   ["the logout fails", () => errorBody(500, "internal")],
   ["the session is already gone (its own tw-signed-out joins)", () => errorBody(401, "unauthorized")],
 ])("a sign-out runs once when %s, clears the badge and title, and ends on /", async (_, http) => {
-  const { signOutAndLeave, signOutOnSessionLoss, marker } = await signedIn();
+  const { signOutAndLeave, signOutOnSessionLoss, marker, showBadgeTotal } = await signedIn();
   const stop = signOutOnSessionLoss();
   shell.http = http;
   const running = signOutAndLeave();
   window.dispatchEvent(new Event("tw-signed-out"));
+  // The shell may still count while the page leaves: nothing of it is shown.
+  showBadgeTotal(2);
   await Promise.all([running, signOutAndLeave()]);
   stop();
   await new Promise((resolve) => setTimeout(resolve, 0));

@@ -1,7 +1,7 @@
 import { brand } from "../api/origins";
 import { signOut } from "../session/account";
 import { SIGNED_OUT_EVENT } from "../session/signed-out";
-import { showBadgeTotal } from "./badge-output";
+import { clearBadgeForGood } from "./badge-output";
 
 let running: Promise<void> | null = null;
 
@@ -12,8 +12,8 @@ let running: Promise<void> | null = null;
  */
 export function signOutAndLeave(): Promise<void> {
   running ??= (async () => {
-    // First, so the launcher hears of it before the page leaves.
-    showBadgeTotal(0);
+    // First, so the launcher hears of it before the page leaves; the shell's later counts are not shown.
+    clearBadgeForGood();
     try {
       await signOut();
     } catch {
