@@ -107,27 +107,27 @@ test("photos, a PDF and a ZIP: the tray's rules, HD, spoiler and view-once; the 
   await shoot(a1, "attach-tray-full");
   await choose(alicePage, [{ name: "notes.txt", buffer: Buffer.from("plain words") }]);
   await tray(alicePage).getByText("Up to 10 files per message.").waitFor();
-  for (let index = 0; index < 6; index += 1) await alicePage.getByRole("button", { name: `Remove extra-${index}.png` }).click();
+  for (let index = 0; index < 6; index += 1) await alicePage.getByRole("button", { name: `Remove extra-${index}.jpg` }).click();
   await choose(alicePage, [{ name: "notes.txt", buffer: Buffer.from("plain words") }]);
   await tray(alicePage).getByText("Only photos (JPEG, PNG, WebP), PDF and ZIP files can be sent.").waitFor();
   await shoot(a1, "attach-tray-refused");
   expect(await tray(alicePage).locator(".tw-tray-item").evaluateAll((items) => items.map((item) => item.getAttribute("aria-label")))).toEqual([
     "Photo 1 of 2",
     "Photo 2 of 2",
-    "\u202E..report.pdf",
+    "report.pdf",
     "archive.zip",
   ]);
 
   // Alt+Arrow moves the ZIP before the PDF; right to left reverses the keys
   await tray(alicePage).locator(".tw-tray-item").nth(3).focus();
   await alicePage.keyboard.press("Alt+ArrowLeft");
-  expect(await trayOrder(alicePage)).toEqual(["photo", "photo", "archive.zip", "\u202E..report.pdf"]);
+  expect(await trayOrder(alicePage)).toEqual(["photo", "photo", "archive.zip", "report.pdf"]);
   await on(a1, (harness) => harness.look("ar", "vault"));
   await tray(alicePage).locator(".tw-tray-item").nth(3).focus();
   await alicePage.keyboard.press("Alt+ArrowLeft");
-  expect(await trayOrder(alicePage)).toEqual(["photo", "photo", "archive.zip", "\u202E..report.pdf"]);
+  expect(await trayOrder(alicePage)).toEqual(["photo", "photo", "archive.zip", "report.pdf"]);
   await alicePage.keyboard.press("Alt+ArrowRight");
-  expect(await trayOrder(alicePage)).toEqual(["photo", "photo", "\u202E..report.pdf", "archive.zip"]);
+  expect(await trayOrder(alicePage)).toEqual(["photo", "photo", "report.pdf", "archive.zip"]);
   await on(a1, (harness) => harness.look("en", "vault"));
 
   // original files drop spoiler and view-once and say so; HD with a spoiler is what goes

@@ -62,9 +62,9 @@ describe("ChatAttachments", () => {
     await settle();
     expect(screen.getByRole("alert").textContent).toBe("Up to 10 files per message.");
     expect(trayNames()).toHaveLength(10);
-    expect(trayNames()[0]).toBe("doc-0.txt");
+    expect(trayNames()[0]).toBe("doc-0.pdf");
 
-    fireEvent.click(screen.getByRole("button", { name: "Remove doc-9.txt" }));
+    fireEvent.click(screen.getByRole("button", { name: "Remove doc-9.pdf" }));
     act(() => seen.slots.addFiles!([new File(["plain"], "notes.txt")]));
     await settle();
     expect(screen.getByRole("alert").textContent).toBe("Only photos (JPEG, PNG, WebP), PDF and ZIP files can be sent.");

@@ -5,7 +5,7 @@ import { AttachmentSlotsContext, type AttachmentSlots } from "../chat-view/attac
 import { ChatOperationsContext, useChatOperations, type ChatOperations } from "../chat-view/operations";
 import { SharedMediaSlotContext, type SharedMediaSlot } from "../chat-view/shared-media-slot";
 import { SEND_ERRORS, type Chat, type OutgoingFile } from "../engine";
-import type { Attachment } from "../message";
+import { cleanFileName, type Attachment } from "../message";
 import { filePersonas } from "../files/file-personas";
 import { prepareAttachment } from "../files/prepare-attachment";
 import type { PreparedAttachment } from "../files/prepared";
@@ -97,7 +97,9 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
           const prepared = await prepareAttachment(source, source.name);
           if (!live.current) return;
           const thumb = prepared.kind.startsWith("image/") ? URL.createObjectURL(prepared.data) : undefined;
-          const item: HeldFile = { id: crypto.randomUUID(), name: source.name, kind: prepared.kind, source, prepared, ...(thumb && { thumb }) };
+          // Shown as the receiver will see it: no path, marks or hidden leading dots.
+          const name = cleanFileName(source.name, prepared.kind);
+          const item: HeldFile = { id: crypto.randomUUID(), name, kind: prepared.kind, source, prepared, ...(thumb && { thumb }) };
           setItems((held) => [...held, item]);
         } catch (error) {
           if (live.current) setFailure(fileFailureText(error, translate("This file could not be added.")));

@@ -9,7 +9,7 @@ import { arrowStep } from "./viewer-moves";
 
 export interface TrayItem {
   id: string;
-  /** The name as chosen, shown in the remove button. */
+  /** The file's cleaned name, shown with its type and in the remove button. */
   name: string;
   kind: string;
   /** The prepared photo's address, for the thumbnail. */
