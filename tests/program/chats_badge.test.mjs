@@ -6,7 +6,7 @@ import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
 import { sendFromChromium } from "./engine_sender.mjs";
 import { startLocalService } from "./local_service.mjs";
-import { check, finish, program, startProgram } from "./harness.mjs";
+import { check, finish, laterLaunch, program, startProgram, within } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
 const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
@@ -19,18 +19,6 @@ process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
 
 const RECEIVER = { email: "cyd@example.test", username: "cyd" };
 const SENDER = "dee";
-
-const within = (ms, what, find) =>
-  new Promise((resolve, reject) => {
-    const deadline = Date.now() + ms;
-    const look = async () => {
-      const found = await find().catch(() => undefined);
-      if (found) return resolve(found);
-      if (Date.now() > deadline) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(look, 200);
-    };
-    void look();
-  });
 
 // Each step ends in a report; the next load of the page takes the next step. A link while the chats page
 // is shown changes only the fragment: the page notes which chat it then shows and reloads to report it.
@@ -106,15 +94,6 @@ function watchLauncherBadge() {
   const watch = { child, output: "", counts: () => [...watch.output.matchAll(/string "count"\s+variant\s+int64 (\d+)/g)].map((found) => Number(found[1])) };
   child.stdout.on("data", (chunk) => (watch.output += chunk));
   return watch;
-}
-
-// A later launch hands its link to the running program and ends by itself.
-async function laterLaunch(args) {
-  const child = spawn(program, args, { env: { ...process.env, NO_AT_BRIDGE: "1" }, stdio: "ignore" });
-  const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
-  const code = await new Promise((resolve) => child.on("exit", (exitCode) => resolve(exitCode)));
-  clearTimeout(timer);
-  return code;
 }
 
 const service = await startLocalService();

@@ -80,6 +80,30 @@ export function runProgram({ probeScript, args = [], until = () => true, timeout
     });
 }
 
+// Resolves with the first truthy answer of `find` (asked every 200 ms; a failing ask counts as none), or
+// rejects once `ms` have passed.
+export function within(ms, what, find) {
+    return new Promise((resolve, reject) => {
+        const deadline = Date.now() + ms;
+        const look = async () => {
+            const found = await find().catch(() => undefined);
+            if (found) return resolve(found);
+            if (Date.now() > deadline) return reject(new Error(`timed out waiting for ${what}`));
+            setTimeout(look, 200);
+        };
+        void look();
+    });
+}
+
+// A later launch of the program with the arguments: it hands them to the running one and ends by itself.
+export async function laterLaunch(args) {
+    const child = spawn(program, args, { env: { ...process.env, NO_AT_BRIDGE: "1" }, stdio: "ignore" });
+    const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
+    const code = await new Promise((resolve) => child.on("exit", (exitCode) => resolve(exitCode)));
+    clearTimeout(timer);
+    return code;
+}
+
 let failures = 0;
 export function check(condition, what, detail) {
     if (condition) {
