@@ -2,9 +2,11 @@
 // service: the tray and its refusals, photos with HD, spoiler and view-once, an album with its viewer, a PDF saved
 // under its cleaned name, what the store holds, damaged and deleted files, automatic download, the GIF panel and the
 // storage settings. Writes a screenshot of each state in both languages and palettes.
+import { randomBytes } from "node:crypto";
 import { mkdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { crc32, deflateSync } from "node:zlib";
 import { beforeEach, expect, test } from "vitest";
 import { expectConverged, openChatWith } from "../engine-browser/chat-checks";
 import { worldOfFile, type Client, type World } from "../engine-browser/clients";
@@ -26,6 +28,24 @@ const PDF = fixture("document.pdf");
 const ZIP = fixture("archive.zip");
 const JPEG = fixture("rotated.jpg");
 const PNG = fixture("transparent.png");
+
+/** A PNG of random pixels, which no compression shrinks: about width × height × 3 bytes. */
+function noisePng(width: number, height: number): Buffer {
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const framed = Buffer.alloc(body.length + 8);
+    framed.writeUInt32BE(data.length, 0);
+    body.copy(framed, 4);
+    framed.writeUInt32BE(crc32(body), body.length + 4);
+    return framed;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.concat(Array.from({ length: height }, () => Buffer.concat([Buffer.from([0]), randomBytes(width * 3)])));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows, { level: 0 })), chunk("IEND", Buffer.alloc(0))]);
+}
 
 const current = worldOfFile("attachments");
 let world: World;
@@ -270,6 +290,27 @@ test("photos, a PDF and a ZIP: the tray's rules, HD, spoiler and view-once; the 
   await failed.waitFor();
   await failed.scrollIntoViewIfNeeded();
   await shoot(b1, "attach-photo-failed");
+});
+
+test("a photo sent as its original file above 8 MiB goes in three chunks and waits for a tap, then opens", async () => {
+  const { b1, chatId, alicePage, bobPage } = await acceptedChat();
+  const big = noisePng(1800, 1700);
+  expect(big.length).toBeGreaterThan(8_388_608);
+  await choose(alicePage, [{ name: "big.png", buffer: big }]);
+  await tray(alicePage).locator(".tw-tray-item").waitFor();
+  await alicePage.getByRole("radio", { name: "Original file" }).click();
+  await sendButton(alicePage).click();
+  await expect.poll(() => tray(alicePage).count(), { timeout: 60_000 }).toBe(0);
+
+  const load = bobPage.getByRole("button", { name: `Load photo (${formatBytes(big.length)})` });
+  await load.waitFor({ timeout: 30_000 });
+  const [{ files }] = (await archiveFiles(b1, chatId)) as [{ files: Attachment[] }];
+  expect([files[0]!.kind, files[0]!.name, files[0]!.size]).toEqual(["image/png", "big.png", big.length]);
+  const stored = await world.control<{ storedBytes: number; chunks: number }>("GET", `/test/files/${files[0]!.fileId}`);
+  expect(stored).toEqual(expect.objectContaining({ chunks: 3, storedBytes: big.length + 48 }));
+  await load.click();
+  await bobPage.getByRole("button", { name: "Open photo" }).waitFor({ timeout: 30_000 });
+  expect(Buffer.from(await on(b1, (harness, file: Attachment) => harness.fileBytes(file), files[0]!)).equals(big)).toBe(true);
 });
 
 test("files dropped on the chat and pasted into the composer reach the tray", async () => {
