@@ -313,6 +313,38 @@ test("a photo sent as its original file above 8 MiB goes in three chunks and wai
   expect(Buffer.from(await on(b1, (harness, file: Attachment) => harness.fileBytes(file), files[0]!)).equals(big)).toBe(true);
 });
 
+test("an anonymous persona's chat: its files go up and come down with the persona's client", async () => {
+  const [alice, bob] = [await world.account("alice"), await world.account("bob")];
+  const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
+  const chat = await on(a1, (harness) => harness.engine.createPersona("bob"));
+  await Promise.all([on(a1, (harness) => harness.goLive()), on(b1, (harness) => harness.goLive())]);
+  const [alicePage, bobPage] = await Promise.all([show(a1, chat.id), show(b1, chat.id)]);
+  const sent = await world.service.requests().then((log) => log.length);
+  await choose(alicePage, [{ name: "from-persona.pdf", buffer: PDF }]);
+  await tray(alicePage).locator(".tw-tray-item").waitFor();
+  await sendButton(alicePage).click();
+  await expect.poll(() => tray(alicePage).count(), { timeout: 30_000 }).toBe(0);
+  const uploads = (await world.service.requests()).slice(sent).filter(({ path }) => path.startsWith("/v1/files"));
+  expect(uploads.length).toBeGreaterThan(0);
+  expect(uploads.filter((request) => request.persona !== chat.as).map(({ method, path, authorized }) => `${method} ${path} ${authorized}`)).toEqual([]);
+
+  await bobPage.getByRole("button", { name: "Accept" }).click();
+  await bobPage.getByRole("textbox", { name: "Message" }).waitFor();
+  await bobPage.getByRole("button", { name: "Download from-persona.pdf" }).waitFor({ timeout: 30_000 });
+  await choose(bobPage, [{ name: "to-persona.pdf", buffer: PDF }]);
+  await tray(bobPage).locator(".tw-tray-item").waitFor();
+  await sendButton(bobPage).click();
+
+  const before = await world.service.requests().then((log) => log.length);
+  const [download] = await Promise.all([
+    alicePage.waitForEvent("download"),
+    alicePage.getByRole("button", { name: "Download to-persona.pdf" }).click({ timeout: 30_000 }),
+  ]);
+  expect(readFileSync((await download.path())!)).toEqual(PDF);
+  const fetched = (await world.service.requests()).slice(before).filter(({ method, path }) => method === "GET" && path.includes("/chunks/"));
+  expect(fetched.map((request) => request.persona)).toEqual([chat.as]);
+});
+
 test("files dropped on the chat and pasted into the composer reach the tray", async () => {
   const { a1, alicePage } = await acceptedChat();
   const pdf = Array.from(PDF);
