@@ -68,6 +68,8 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
   optionsRef.current = options;
   const [progress, setProgress] = useState<number | null>(null);
   const [failure, setFailure] = useState("");
+  // Kept as a flag, so that the ten-file refusal follows a change of language.
+  const [tooMany, setTooMany] = useState(false);
   const [viewer, setViewer] = useState<ViewerRequest | null>(null);
   const [gifs, setGifs] = useState(false);
   const sending = useRef(0);
@@ -88,7 +90,8 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
 
   const addFiles = useCallback((files: File[]) => {
     const { take, refused } = roomFor(itemsRef.current.length + reserved.current, files.length);
-    setFailure(refused ? translate(SEND_ERRORS.tooManyFiles) : "");
+    setTooMany(refused);
+    setFailure("");
     const taken = files.slice(0, take);
     reserved.current += taken.length;
     void (async () => {
@@ -102,7 +105,10 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
           const item: HeldFile = { id: crypto.randomUUID(), name, kind: prepared.kind, source, prepared, ...(thumb && { thumb }) };
           setItems((held) => [...held, item]);
         } catch (error) {
-          if (live.current) setFailure(fileFailureText(error, translate("This file could not be added.")));
+          if (live.current) {
+            setTooMany(false);
+            setFailure(fileFailureText(error, translate("This file could not be added.")));
+          }
         } finally {
           reserved.current -= 1;
         }
@@ -123,6 +129,7 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
     setItems([]);
     setOptions(DEFAULT_TRAY_OPTIONS);
     setFailure("");
+    setTooMany(false);
   }, []);
 
   const trayFiles = useCallback(async () => {
@@ -131,6 +138,7 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
       for (const item of itemsRef.current) files.push(await outgoing(item, optionsRef.current));
       return files;
     } catch (error) {
+      setTooMany(false);
       setFailure(fileFailureText(error, translate("This file could not be added.")));
       throw error;
     }
@@ -162,6 +170,7 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
       if (sending.current > 0) return;
       sending.current += 1;
       setFailure("");
+      setTooMany(false);
       try {
         const gif = await prepareGif(await fetchGifMedia(id, "full"));
         await ops.sendText(chatRef.current, "", [{ kind: gif.kind, name: gif.name, data: await bytesOf(gif.data), size: gif.size, w: gif.w!, h: gif.h! }], undefined, {
@@ -186,7 +195,7 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
           items={items}
           options={options}
           progress={progress}
-          failure={failure}
+          failure={tooMany ? translate(SEND_ERRORS.tooManyFiles) : failure}
           onOptions={(quality, flags) => setOptions((held) => ({ ...(quality ? withQuality(held, quality) : held), ...flags }))}
           onRemove={remove}
           onMove={(from, to) => setItems((held) => moved(held, from, to))}
@@ -209,7 +218,7 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
         ),
       }),
     }),
-    [addFiles, items, options, progress, failure, remove, trayFiles, resetTray, myId, gifs, sendGif, language],
+    [addFiles, items, options, progress, failure, tooMany, remove, trayFiles, resetTray, myId, gifs, sendGif, language],
   );
 
   const media: SharedMediaSlot = useMemo(
