@@ -5,20 +5,12 @@
 // line. All of it in one load of B's chats page, through its realtime socket. The window with the open
 // chat is then photographed in English and Arabic, dark and light (program-screenshots/ in the build
 // tree). B's page tells the test where it is by requests the service logs.
-import { spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
 import { startChromiumPeer } from "./engine_sender.mjs";
-import { startLocalService } from "./local_service.mjs";
-import { check, finish, program, startProgram } from "./harness.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
+import { check, finish, program, screenshot, startProgram, within } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
-const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-const devCa = join(dirname(program), "devca");
-process.env.VELMOR_API_BASE ??= apiBase;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+const apiBase = useBuildTreeService(program);
 
 const B = { email: "bea@example.test", username: "bea", name: "Bea" };
 const A = "ann";
@@ -126,35 +118,9 @@ const probeScript = `${probeHelpers({ apiBase, email: B.email })}
   return { stage: "elsewhere", path: location.pathname, stored: stage() };
 `;
 
-const within = (ms, what, find) =>
-  new Promise((resolve, reject) => {
-    const deadline = Date.now() + ms;
-    const look = async () => {
-      let found;
-      try {
-        found = await find();
-      } catch (error) {
-        return reject(error);
-      }
-      if (found) return resolve(found);
-      if (Date.now() > deadline) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(look, 150);
-    };
-    void look();
-  });
-
-const shotDir = join(dirname(program), "program-screenshots");
-mkdirSync(shotDir, { recursive: true });
-/** Writes the display's root window to program-screenshots/<name>.png; resolves with whether it worked. */
-const screenshot = (name) =>
-  new Promise((resolve) => {
-    const taking = spawn("import", ["-window", "root", join(shotDir, `${name}.png`)], { stdio: "ignore" });
-    taking.on("error", () => resolve(false));
-    taking.on("exit", (code) => resolve(code === 0));
-  });
-
 const service = await startLocalService();
-let program_;
+const reports = [];
+let bea;
 let peer;
 let watching = true;
 const steps = new Set();
@@ -170,20 +136,19 @@ const watchingRequests = (async () => {
     await new Promise((resolve) => setTimeout(resolve, 150));
   }
 })();
-const step = (name, ms = 120000) => within(ms, `B's step "${name}"`, async () => steps.has(name));
+// Waits for B's page to reach what `reached` tells; a failed probe ends the wait at once.
+async function fromB(what, reached) {
+  const failed = () => reports.find((report) => report.error);
+  const found = await within(150000, what, async () => failed() ?? reached()).catch(() => undefined);
+  if (found && !found.error) return found;
+  throw new Error(`no ${what} from B: ${found?.error ?? "timed out"}; reports ${JSON.stringify(reports)}\n${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}`);
+}
+const step = (name) => fromB(`step "${name}"`, () => steps.has(name));
+const reported = async (want) => (await fromB(`"${want}"`, () => reports.find((report) => report.value?.stage === want))).value;
 
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
-  const reports = [];
-  program_ = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
-  const reported = (want) =>
-    within(150000, `B's "${want}"`, async () => {
-      const failed = reports.find((report) => report.error);
-      if (failed) throw new Error(failed.error);
-      return reports.find((report) => report.value?.stage === want)?.value;
-    }).catch((error) => {
-      throw new Error(`${error.message}; reports ${JSON.stringify(reports)}\n${program_.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}`);
-    });
+  bea = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
   await reported("named");
   await step("chats");
 
@@ -219,7 +184,9 @@ try {
   check(talked.composer === "", "the composer is empty after the send", talked);
   check(talked.quote.name === "You" && talked.quote.text === `“${PART}”`, "A's reply shows the part of B's text it quotes, as B's own", talked.quote);
   check((await peer.step({ do: "mark", text: GREETING })) === "Read", "B's reading reached A: A's first text shows read");
-  check(reports.filter((report) => report.value?.stage === "talked" || report.value?.stage === "elsewhere").length === 1, "all of it on one load of the chats page", reports);
+  // Every load of the page reports: the talk took the one load after the name form's.
+  const loads = reports.map((report) => report.value?.stage);
+  check(loads.indexOf("talked") === loads.indexOf("named") + 1, "all of it on one load of the chats page", loads);
 
   const after = (await connections()).find((connection) => connection.userId === socketOfB.userId);
   const sent = (connection, type) => connection?.sent?.[type] ?? 0;
@@ -241,7 +208,7 @@ try {
   watching = false;
   await watchingRequests.catch(() => undefined);
   await peer?.close();
-  program_?.child.kill("SIGTERM");
+  bea?.child.kill("SIGTERM");
   service.stop();
 }
 finish();

@@ -5,7 +5,7 @@
 // keeps a user of the real chat view (ui/chat-view-browser/chat-peer.ts) open and takes its steps.
 import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
-import { program } from "./harness.mjs";
+import { eachLine, program } from "./harness.mjs";
 
 function startClient(script, tokens, nodeOptions = "") {
   const sourceDir = process.env.VELMOR_SOURCE_DIR;
@@ -37,19 +37,11 @@ export async function startChromiumPeer({ tokens }) {
   // The fake shell's WebSocket bridge uses Node's WebSocket client.
   const { child, setUp } = startClient("ui/chat-view-browser/chat-peer.ts", tokens, "--experimental-websocket");
   let output = "";
-  let buffered = "";
   const waiting = [];
   let ended = null;
-  child.stdout.on("data", (chunk) => {
-    buffered += chunk;
-    let newline;
-    while ((newline = buffered.indexOf("\n")) >= 0) {
-      const line = buffered.slice(0, newline);
-      buffered = buffered.slice(newline + 1);
-      const answer = line.startsWith('{"ok":') ? JSON.parse(line) : null;
-      if (!answer) output += `${line}\n`;
-      else waiting.shift()?.(answer);
-    }
+  eachLine(child.stdout, (line) => {
+    if (line.startsWith('{"ok":')) waiting.shift()?.(JSON.parse(line));
+    else output += `${line}\n`;
   });
   child.stderr.on("data", (chunk) => (output += chunk));
   child.on("exit", (code, signal) => {

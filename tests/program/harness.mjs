@@ -3,9 +3,9 @@
 // standard output (VELMOR_TEST_CONSOLE=1). Both hooks exist only in non-release builds.
 // See docs/testing-shell.md.
 import { spawn } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 
 export const program = process.env.VELMOR_PROGRAM;
 if (!program) throw new Error("VELMOR_PROGRAM is not set: run this through ctest");
@@ -29,20 +29,27 @@ export function startProgram({ probeScript, args = [], env = {}, onReport = () =
         stdio: ["ignore", "pipe", "pipe"],
     });
     const started = { child, output: "" };
+    child.stdout.on("data", (chunk) => (started.output += chunk));
+    eachLine(child.stdout, (line) => {
+        const at = line.indexOf(REPORT_PREFIX);
+        if (at >= 0) onReport(JSON.parse(line.slice(at + REPORT_PREFIX.length)));
+    });
+    child.stderr.on("data", (chunk) => (started.output += chunk));
+    return started;
+}
+
+// Hands every whole line the stream writes to `onLine`, without its newline.
+export function eachLine(stream, onLine) {
     let buffered = "";
-    child.stdout.on("data", (chunk) => {
+    stream.on("data", (chunk) => {
         buffered += chunk;
-        started.output += chunk;
         let newline;
         while ((newline = buffered.indexOf("\n")) >= 0) {
             const line = buffered.slice(0, newline);
             buffered = buffered.slice(newline + 1);
-            const at = line.indexOf(REPORT_PREFIX);
-            if (at >= 0) onReport(JSON.parse(line.slice(at + REPORT_PREFIX.length)));
+            onLine(line);
         }
     });
-    child.stderr.on("data", (chunk) => (started.output += chunk));
-    return started;
 }
 
 // Runs the program with the probe until `until(report)` is true for a report; resolves with the
@@ -102,6 +109,18 @@ export async function laterLaunch(args) {
     const code = await new Promise((resolve) => child.on("exit", (exitCode) => resolve(exitCode)));
     clearTimeout(timer);
     return code;
+}
+
+// Writes the X display's root window (this session's display unless `display` names another, with
+// its XAUTHORITY) to program-screenshots/<name>.png in the build tree; resolves with whether it did.
+export function screenshot(name, display = {}) {
+    const dir = join(dirname(program), "program-screenshots");
+    mkdirSync(dir, { recursive: true });
+    return new Promise((resolve) => {
+        const taking = spawn("import", ["-window", "root", join(dir, `${name}.png`)], { env: { ...process.env, ...display }, stdio: "ignore" });
+        taking.on("error", () => resolve(false));
+        taking.on("exit", (code) => resolve(code === 0));
+    });
 }
 
 let failures = 0;
