@@ -206,6 +206,12 @@ test("photos, a PDF and a ZIP: the tray's rules, HD, spoiler and view-once; the 
   await viewer(bobPage).locator(".tw-viewer-close").click();
   await expect.poll(() => viewer(bobPage).count()).toBe(0);
   await on(b1, (harness) => harness.look("en", "vault"));
+  // a click on the image keeps the viewer; one beside it closes it
+  await album.getByRole("button", { name: "Open photo" }).first().click();
+  await viewer(bobPage).getByRole("img", { name: "Photo" }).click();
+  expect(await viewer(bobPage).count()).toBe(1);
+  await bobPage.mouse.click(200, 650);
+  await expect.poll(() => viewer(bobPage).count()).toBe(0);
 
   // what was sent: HD photos re-encoded as JPEG with their sizes, spoilers; the PDF's name cleaned
   await expect.poll(async () => (await archiveFiles(b1, chatId)).length, { timeout: 30_000 }).toBe(1);
