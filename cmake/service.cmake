@@ -51,10 +51,6 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
     # page clock pinned; writes its screenshots.
     velmor_add_web_test(web_business_browser business-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
         "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
-    # The settings screen on the test-only settings page: the account journey, a peer's view of the
-    # profile, the narrow layout; writes its screenshots.
-    velmor_add_web_test(web_settings_browser settings-browser 600 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
-        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
     # Custom emoji packs, the emoji status and the badge card between two clients of the test-only
     # emoji-packs page, with the web host's stand-in images; writes its screenshots.
     velmor_add_web_test(web_emoji_browser emoji-browser 900 "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
@@ -63,6 +59,12 @@ if(BUILD_TESTING AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CER
 endif()
 
 if(BUILD_TESTING AND DEFINED VELMOR_UI_DIST AND DEFINED VELMOR_UI_HARNESS AND DEFINED VELMOR_DEV_SERVER_CERT)
+    # The settings screen on the test-only settings page: the account journey, a peer's view of the
+    # profile, the narrow layout, and other devices of the account logging in on the start page;
+    # writes its screenshots.
+    velmor_add_web_test(web_settings_browser settings-browser 900
+        "VELMOR_UI_DIST=${VELMOR_UI_DIST}" "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"
+        "VELMOR_UI_SCREENSHOTS=${CMAKE_BINARY_DIR}/ui-screenshots")
     # The chats page as a user meets it, with other users writing from the engine page; writes its screenshots.
     velmor_add_web_test(web_home_browser home-browser 900
         "VELMOR_UI_DIST=${VELMOR_UI_DIST}" "VELMOR_UI_HARNESS_DIST=${VELMOR_UI_HARNESS}"

@@ -11,14 +11,19 @@ export async function latestCode(service: TestService, email: string): Promise<s
   return code;
 }
 
-/** From the start page through the e-mail step to the mailed code, entered. */
-export async function signInByCode(page: Page, origin: string, service: TestService, email: string): Promise<void> {
+/** From the start page through the e-mail step to the code step. */
+export async function toCodeStep(page: Page, origin: string, email: string): Promise<void> {
   await page.goto(`${origin}/`);
   await heading(page, "Log in to Velmor").waitFor();
   await page.getByRole("button", { name: "Log in with email" }).click();
   await page.getByLabel("Email").fill(email);
   await page.getByRole("button", { name: "Continue" }).click();
   await heading(page, "Enter the 6-digit code").waitFor();
+}
+
+/** From the start page through the e-mail step to the mailed code, entered. */
+export async function signInByCode(page: Page, origin: string, service: TestService, email: string): Promise<void> {
+  await toCodeStep(page, origin, email);
   await page.getByLabel("Code", { exact: true }).fill(await latestCode(service, email));
 }
 

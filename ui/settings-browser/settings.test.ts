@@ -8,12 +8,13 @@ import { resolve } from "node:path";
 import jsQR from "jsqr";
 import type { Page } from "playwright-core";
 import { beforeEach, expect, test } from "vitest";
-import type { SettingsHarness, ShownSettings } from "../harness/settings/main";
+import type { ShownSettings } from "../harness/settings/main";
 import { LOOKS } from "../browser/appearance";
 import { directChat, drain } from "../engine-browser/chat-checks";
 import { worldOfFile, type Client, type World } from "../engine-browser/clients";
 import { openQrKey } from "../src/history-key/qr-transfer";
 import { totpCode } from "../test/totp-code";
+import { inSettings, section, showSettings, statusLine } from "./settings-page";
 
 const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 const FIXTURES = resolve(__dirname, "../test/fixtures/files");
@@ -26,19 +27,8 @@ beforeEach(() => {
   world = current();
 });
 
-/** Runs `fn` with the settings harness; its source must stand alone. */
-const inSettings = <T, A = undefined>(client: Client, fn: (harness: SettingsHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as unknown as Parameters<Client["run"]>[0], arg) as Promise<T>;
-
-async function showSettings(client: Client, props: ShownSettings): Promise<void> {
-  await inSettings(client, (harness, shown: ShownSettings) => harness.show(shown), props);
-  await client.page.locator(".tw-settings").waitFor();
-}
-
 const events = (client: Client) => inSettings(client, (harness) => [...harness.events]);
-const section = (page: Page, name: string) => page.getByRole("region", { name, exact: true });
 const navButton = (page: Page, label: string) => page.getByRole("navigation").getByRole("button", { name: new RegExp(`^${label}`) });
-const statusLine = (page: Page) => page.locator(".tw-settings-line");
 /** The account pane's sections by place, for steps that do not depend on the language. */
 const accountCard = (page: Page, place: "first" | "last" | number) => {
   const cards = page.locator(".tw-account > section");

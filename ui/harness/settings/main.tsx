@@ -2,6 +2,10 @@
 // `SettingsView` of the signed-in client over the real engine, vault and core, and records what the
 // screen tells its host.
 import { useEffect, useState, type Dispatch, type SetStateAction } from "react";
+import { LoginChecks } from "../../src/app-shell/LoginChecks";
+import { liveEngine } from "../../src/app-shell/live-engine";
+// Where the app shell floats its login checks.
+import "../../src/app-shell/shell.css";
 import { applyAppearance } from "../../src/appearance/appearance";
 import { storeSession } from "../../src/bridge/shell-bridge";
 import { base64url } from "../../src/codec/base64";
@@ -21,6 +25,8 @@ export interface ShownSettings {
   username: string;
   confirmed: boolean;
   initialSection?: SectionId;
+  /** The app shell's login checks beside the screen: approvals by number and other logins to answer. */
+  loginChecks?: boolean;
 }
 
 export interface SettingsHarness extends EngineHarness {
@@ -58,6 +64,7 @@ function SettingsHost() {
           setShown((current) => current && { ...current, username: name });
         }}
       />
+      {shown.loginChecks && <LoginChecks engine={liveEngine} userId={shown.userId} confirmed={shown.confirmed} sessions={[]} />}
     </div>
   );
 }

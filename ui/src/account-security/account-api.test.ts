@@ -38,6 +38,7 @@ beforeEach(async () => {
   };
   vi.restoreAllMocks();
   vi.spyOn(vault, "read").mockResolvedValue({ ...emptyContents(), historyKey: HISTORY_KEY });
+  vi.spyOn(vault, "status", "get").mockReturnValue("unlocked");
 });
 
 describe("account settings", () => {
@@ -127,10 +128,13 @@ describe("QR approval", () => {
   });
 
   it.each([
-    ["a code without a secret", { token: TOKEN }, HISTORY_KEY],
-    ["a device without the history key", { token: TOKEN, secret: SECRET }, null],
-  ])("approves without a key for %s", async (_case, code, historyKey) => {
+    ["a code without a secret", { token: TOKEN }, HISTORY_KEY, "unlocked"],
+    ["a device without the history key", { token: TOKEN, secret: SECRET }, null, "unlocked"],
+    ["a vault left locked", { token: TOKEN, secret: SECRET }, HISTORY_KEY, "locked"],
+    ["a page that found no vault", { token: TOKEN, secret: SECRET }, HISTORY_KEY, "missing"],
+  ] as const)("approves without a key for %s", async (_case, code, historyKey, status) => {
     vi.spyOn(vault, "read").mockResolvedValue({ ...emptyContents(), historyKey });
+    vi.spyOn(vault, "status", "get").mockReturnValue(status);
     await approveQrLogin(code, "u1");
     expect(sent).toEqual([{ method: "POST", path: "/v1/auth/qr/approve", body: { qrToken: TOKEN } }]);
   });

@@ -4,6 +4,7 @@ import { expectData } from "../api/expect-data";
 import { base64url } from "../codec/base64";
 import { sealForQr } from "../history-key/qr-transfer";
 import { readHistoryKey } from "../history-key/vault-key";
+import { vault } from "../vault";
 import { withSession } from "../session/with-session";
 import type { QrCodeValue } from "../signin/qr-link";
 
@@ -40,9 +41,10 @@ export async function peekQrLogin(qrToken: string): Promise<WaitingDevice> {
   return { deviceName: answer?.deviceName ?? "", platform: answer?.platform ?? "" };
 }
 
-/** Approves the login; the history key goes along, sealed for the code's secret, when both are at hand. */
+/** Approves the login; the history key goes along, sealed for the code's secret, when both are at hand (a
+ * vault left shut holds none this page can read). */
 export async function approveQrLogin(code: QrCodeValue, userId: string): Promise<void> {
-  const historyKey = await readHistoryKey();
+  const historyKey = vault.status === "unlocked" ? await readHistoryKey() : null;
   const key = historyKey && code.secret ? base64url.encode(await sealForQr(historyKey, code.secret, userId)) : undefined;
   const body = key === undefined ? { qrToken: code.token } : { qrToken: code.token, key };
   await withSession(() => expectData(apiClient().POST("/v1/auth/qr/approve", { body })));

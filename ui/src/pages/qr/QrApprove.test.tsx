@@ -11,6 +11,8 @@ const api = vi.hoisted(() => ({
 }));
 vi.mock("../../session/account", () => ({ fetchMe: api.me }));
 vi.mock("../../account-security/approvals", () => ({ peekQrLogin: api.peek, approveQrLogin: api.approve }));
+const vaultOpen = vi.hoisted(() => vi.fn<(userId: string) => Promise<string>>());
+vi.mock("../../vault", () => ({ vault: { open: vaultOpen } }));
 
 const { QrApprove } = await import("./QrApprove");
 
@@ -20,6 +22,7 @@ beforeEach(() => {
   api.me.mockReset().mockResolvedValue({ id: "u1", username: "alice" });
   api.peek.mockReset().mockResolvedValue({ deviceName: "Laptop", platform: "" });
   api.approve.mockReset().mockResolvedValue(undefined);
+  vaultOpen.mockReset().mockResolvedValue("unlocked");
 });
 
 async function openPage(address: string) {
@@ -42,8 +45,15 @@ describe("the /qr page", () => {
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Yes, log in" }));
     });
+    expect(vaultOpen).toHaveBeenCalledWith("u1");
     expect(api.approve).toHaveBeenCalledWith(expect.objectContaining({ token: TOKEN }), "u1");
     expect(screen.getByRole("status").textContent).toBe("Done. The new device is logging in.");
+  });
+
+  it("asks all the same when this device's vault does not open", async () => {
+    vaultOpen.mockRejectedValue(new Error("vault: storage failed"));
+    await openPage(`/qr#${TOKEN}`);
+    expect(screen.getByRole("button", { name: "Yes, log in" })).toBeTruthy();
   });
 
   it("says nothing happened after No", async () => {

@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import { fetchMe } from "../../session/account";
 import { SignedOut } from "../../session/signed-out";
 import { parseQrLink, type QrCodeValue } from "../../signin/qr-link";
+import { vault } from "../../vault";
 
 type PageState =
   | { kind: "loading" }
@@ -22,6 +23,12 @@ function takeCodeFromAddress(): QrCodeValue | null {
   return code;
 }
 
+/** Opens this device's vault for the account, so that the approval can carry the history key; a vault that
+ * stays shut (a passcode, another account) lets the login through without it. */
+async function openVault(userId: string): Promise<void> {
+  await vault.open(userId).catch(() => undefined);
+}
+
 /** Approving a login shown as a QR code ("/qr/"): the code comes in the address's fragment. */
 export function QrApprove() {
   const [state, setState] = useState<PageState>({ kind: "loading" });
@@ -34,7 +41,11 @@ export function QrApprove() {
     }
     let live = true;
     fetchMe().then(
-      (account) => live && setState({ kind: "ask", code, userId: account?.id ?? "" }),
+      async (account) => {
+        const userId = account?.id ?? "";
+        await openVault(userId);
+        if (live) setState({ kind: "ask", code, userId });
+      },
       (error: unknown) => {
         if (!live) return;
         const signedOut = error instanceof SignedOut || error instanceof ApiError;
