@@ -261,10 +261,8 @@ test('"/qr" hands new devices the history key; logging out one device, then all 
   expect(await sessionsOf(userId)).toHaveLength(1);
 });
 
-test("a new recovery key made on A1 opens the history key on a third profile", async () => {
-  const { a1, shown } = await aliceOnA1();
-  const page = a1.page;
-  await showSettings(a1, { ...shown, initialSection: "account" });
+/** A new recovery key made in A1's account section: the text it showed before "Done". */
+async function makeRecoveryKey(page: Page): Promise<string> {
   await section(page, "Recovery key").getByRole("button", { name: "Make a new one" }).click();
   await page.getByRole("dialog").getByRole("button", { name: "Make new key" }).click();
   const shownKey = section(page, "Recovery key").getByLabel("Recovery key");
@@ -273,11 +271,23 @@ test("a new recovery key made on A1 opens the history key on a third profile", a
   expect(recoveryKey).toMatch(/^([0-9A-HJKMNP-TV-Z]{4}-){7}[0-9A-HJKMNP-TV-Z]{4}$/);
   await section(page, "Recovery key").getByRole("button", { name: "Done" }).click();
   await expect.poll(() => statusLine(page).textContent()).toBe("New recovery key saved. The old one no longer works.");
+  return recoveryKey;
+}
+
+test("a new recovery key made on A1 opens the history key on a third profile, and the one before it no longer does", async () => {
+  const { a1, shown } = await aliceOnA1();
+  await showSettings(a1, { ...shown, initialSection: "account" });
+  const replaced = await makeRecoveryKey(a1.page);
+  const recoveryKey = await makeRecoveryKey(a1.page);
+  expect(recoveryKey).not.toBe(replaced);
 
   const a3 = await newDevice();
   await toCodeStep(a3.page, start.origin, EMAIL);
   await a3.page.getByLabel("Code", { exact: true }).fill(await latestCode(world.service, EMAIL));
   await heading(a3.page, "Open your messages").waitFor(SOON);
+  await a3.page.getByLabel("Recovery key").fill(replaced);
+  await a3.page.getByRole("button", { name: "Use recovery key" }).click();
+  await a3.page.getByText("That recovery key doesn’t match. Check it and try again.").waitFor(SOON);
   await a3.page.getByLabel("Recovery key").fill(recoveryKey);
   await a3.page.getByRole("button", { name: "Use recovery key" }).click();
   await inChatsWithKey(a3.page);
