@@ -112,8 +112,7 @@ export function ShellShot({ scene }: { scene: string }) {
           entry={{ ...entry("c2", "m9", 1, "See you at the market"), fa: true }}
           authorName="Marcus Vale"
           chats={CHATS}
-          forward={() => Promise.reject(new Error("Could not forward."))}
-          onForwarded={ignore}
+          onPick={ignore}
           onClose={ignore}
         />
       );

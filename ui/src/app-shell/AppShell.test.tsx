@@ -11,8 +11,10 @@ import { ME, testChat, testEntry } from "./testing";
 
 // The panes other parts fill are stood in for: the shell's own work is under test here.
 vi.mock("../chat-view/ChatView", () => ({
-  ChatView: ({ chat, readAt }: { chat: { id: string }; readAt: number }) => (
-    <section aria-label="Chat view" data-chat={chat.id} data-read-at={readAt} />
+  ChatView: ({ chat, readAt, onForward }: { chat: { id: string }; readAt: number; onForward: (entry: object, authorName: string) => void }) => (
+    <section aria-label="Chat view" data-chat={chat.id} data-read-at={readAt}>
+      <button onClick={() => onForward({ messageId: "f1", chatId: chat.id, from: "peer", at: 1, text: "pass it on", fa: true }, "Sam Reed")}>Forward</button>
+    </section>
   ),
 }));
 vi.mock("../settings/SettingsView", () => ({ SettingsView: () => <section aria-label="Settings view" /> }));
@@ -258,6 +260,52 @@ describe("chat menu", () => {
     fireEvent.click(screen.getByRole("button", { name: "Delete" }));
     await waitFor(() => expect(engine.deleteChat).toHaveBeenLastCalledWith(expect.objectContaining({ id: "b" }), true));
     await waitFor(() => expect(screen.queryByText("@user_b")).toBeNull());
+  });
+});
+
+describe("forwarding", () => {
+  async function forwardFromA() {
+    engine.chats = [testChat("a"), testChat("b")];
+    mount();
+    await screen.findByText("@user_a");
+    fireEvent.click(rowOf("@user_a"));
+    fireEvent.click(await screen.findByRole("button", { name: "Forward" }));
+    const dialog = await screen.findByRole("dialog", { name: "Forward to" });
+    return within(dialog);
+  }
+
+  test("picking closes the dialog at once; once sent the target is selected and the list reloaded", async () => {
+    let sent!: () => void;
+    engine.forwardMessage.mockImplementationOnce(() => new Promise<void>((done) => (sent = done)));
+    const dialog = await forwardFromA();
+    fireEvent.click(dialog.getByRole("checkbox"));
+    fireEvent.click(dialog.getByText("@user_b").closest("button")!);
+    expect(screen.queryByRole("dialog", { name: "Forward to" })).toBeNull();
+    expect(engine.forwardMessage).toHaveBeenCalledWith(expect.objectContaining({ messageId: "f1" }), expect.objectContaining({ id: "b" }), null);
+    const loads = engine.listChats.mock.calls.length;
+    expect(screen.getByRole("region", { name: "Chat view" }).dataset.chat).toBe("a");
+    await act(async () => sent());
+    expect(screen.getByRole("region", { name: "Chat view" }).dataset.chat).toBe("b");
+    expect(engine.listChats.mock.calls.length).toBe(loads + 1);
+  });
+
+  test.each([
+    ["the service's message", new ApiError({ status: 403, code: "forbidden", message: "Forwarding is off for this message." }), "Forwarding is off for this message."],
+    ["an error without a message", new Error(""), "Could not forward."],
+    ["a rejection that is no error", "offline", "Could not forward."],
+  ])("a failure shows %s in the shell's error line and keeps the chat", async (_case, failure, text) => {
+    engine.forwardFails = failure;
+    const dialog = await forwardFromA();
+    fireEvent.click(dialog.getByText("@user_b").closest("button")!);
+    const line = await screen.findByRole("alert");
+    expect(line.textContent).toBe(text);
+    expect(line.closest("aside")).not.toBeNull();
+    expect(screen.queryByRole("dialog", { name: "Forward to" })).toBeNull();
+    expect(screen.getByRole("region", { name: "Chat view" }).dataset.chat).toBe("a");
+    expect(engine.forwardMessage.mock.calls[0]![2]).toBe("Sam Reed");
+    // Typing in the search field clears it, as with the other chat actions.
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "x" } });
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 });
 

@@ -195,10 +195,9 @@ export function AppShell({ me, sessions, engine, onSignOut }: AppShellProps) {
           entry={forward.entry}
           authorName={forward.authorName}
           chats={data.chats}
-          onForwarded={(chat) => {
+          onPick={(chat, senderName) => {
             setForward(null);
-            controller.select(chat.id);
-            controller.reloadList();
+            void controller.forward(forward.entry, chat, senderName);
           }}
           onClose={() => setForward(null)}
         />

@@ -1,6 +1,5 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { ApiError } from "../api/api-error";
 import type { Chat } from "../engine/chat";
 import type { MessageEntry } from "../message";
 import { ForwardDialog } from "./ForwardDialog";
@@ -14,12 +13,10 @@ vi.mock("../profiles/peer-profiles", async (original) => ({
 const chats = [testChat("s", { kind: "self", peer: null }), testChat("a", { peer: { id: "u1", username: "maya", badges: {} } }), testChat("b")];
 
 function open(entry: MessageEntry, authorName: string | null = "Sam Reed") {
-  let settle!: { done: () => void; fail: (error: unknown) => void };
-  const forward = vi.fn((_entry: MessageEntry, _chat: Chat, _name: string | null) => new Promise<unknown>((done, fail) => (settle = { done: () => done(undefined), fail })));
-  const onForwarded = vi.fn();
+  const onPick = vi.fn((_chat: Chat, _name: string | null) => undefined);
   const onClose = vi.fn();
-  render(<ForwardDialog entry={entry} authorName={authorName} chats={chats} forward={forward} onForwarded={onForwarded} onClose={onClose} />);
-  return { forward, onForwarded, onClose, settle: () => settle };
+  render(<ForwardDialog entry={entry} authorName={authorName} chats={chats} onPick={onPick} onClose={onClose} />);
+  return { onPick, onClose };
 }
 const rowNamed = (name: string) => screen.getByText(name).closest("button")!;
 
@@ -35,8 +32,8 @@ describe("ForwardDialog", () => {
     ["a forward without a name", testEntry("a", "m1", 1, { fwd: true }), "Sam Reed", null],
     ["an entry whose author allows it", testEntry("a", "m1", 1, { fa: true }), "Sam Reed", "Sam Reed"],
     ["someone else's entry", testEntry("a", "m1", 1), "Sam Reed", null],
-  ])("%s", async (_case, entry, author, sender) => {
-    const { forward } = open(entry, author);
+  ])("%s", (_case, entry, author, sender) => {
+    const { onPick } = open(entry, author);
     const box = screen.queryByRole("checkbox") as HTMLInputElement | null;
     expect(box === null).toBe(sender === null);
     if (sender !== null) {
@@ -44,31 +41,19 @@ describe("ForwardDialog", () => {
       expect(screen.getByText(`Show sender (\u2068${sender}\u2069)`)).toBeTruthy();
     }
     fireEvent.click(rowNamed("@maya"));
-    expect(forward).toHaveBeenCalledWith(entry, chats[1], sender);
+    expect(onPick).toHaveBeenCalledWith(chats[1], sender);
   });
 
-  it("an unticked box forwards without the name; success hands the chat on", async () => {
-    const { forward, settle, onForwarded } = open(testEntry("a", "m1", 1, { fa: true }));
+  it("an unticked box picks without the name, ticked again with it", () => {
+    const { onPick } = open(testEntry("a", "m1", 1, { fa: true }));
     fireEvent.click(screen.getByRole("checkbox"));
     fireEvent.click(rowNamed("@user_b"));
-    expect(forward.mock.calls[0]![2]).toBeNull();
-    await act(async () => settle().done());
-    expect(onForwarded).toHaveBeenCalledWith(chats[2]);
-  });
-
-  it.each([
-    [new ApiError({ status: 403, code: "forbidden", message: "Forwarding is off for this message." }), "Forwarding is off for this message."],
-    ["no message", "Could not forward."],
-  ])("a failure shows %#, and another chat can be picked", async (error, text) => {
-    const { forward, settle, onForwarded } = open(testEntry("a", "m1", 1));
-    fireEvent.click(rowNamed("@maya"));
-    fireEvent.click(rowNamed("@user_b"));
-    expect(forward).toHaveBeenCalledTimes(1);
-    await act(async () => settle().fail(error));
-    expect(screen.getByRole("alert").textContent).toBe(text);
-    fireEvent.click(rowNamed("@user_b"));
-    expect(forward).toHaveBeenCalledTimes(2);
-    expect(onForwarded).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("checkbox"));
+    fireEvent.click(rowNamed("Saved Messages"));
+    expect(onPick.mock.calls).toEqual([
+      [chats[2], null],
+      [chats[0], "Sam Reed"],
+    ]);
   });
 
   it("Cancel, Escape and a click outside close it", () => {

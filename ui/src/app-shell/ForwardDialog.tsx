@@ -1,7 +1,7 @@
 // The "Forward to" dialog: every chat of the list, and whether the forward names its sender.
 import { useState } from "react";
 import type { Chat } from "../engine/chat";
-import { forwardMessage, forwardName } from "../engine/send";
+import { forwardName } from "../engine/send";
 import { translate } from "../i18n";
 import { Dialog } from "../kit";
 import { DialogFooter } from "./DialogFooter";
@@ -16,32 +16,14 @@ export interface ForwardDialogProps {
   authorName: string | null;
   /** Every chat of the list, in server order. */
   chats: readonly Chat[];
-  /** The forward was sent: the caller closes the dialog, selects the chat and reloads the list. */
-  onForwarded: (chat: Chat) => void;
+  /** A chat was picked, with the sender name the forward carries: the caller closes the dialog and forwards. */
+  onPick: (chat: Chat, senderName: string | null) => void;
   onClose: () => void;
-  forward?: (entry: MessageEntry, chat: Chat, authorName: string | null) => Promise<unknown>;
 }
 
-export function forwardErrorText(error: unknown): string {
-  return error instanceof Error && error.message !== "" ? error.message : translate("Could not forward.");
-}
-
-export function ForwardDialog({ entry, authorName, chats, onForwarded, onClose, forward = forwardMessage }: ForwardDialogProps) {
+export function ForwardDialog({ entry, authorName, chats, onPick, onClose }: ForwardDialogProps) {
   const sender = forwardName(entry, authorName);
   const [showSender, setShowSender] = useState(true);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const pick = (chat: Chat) => {
-    setBusy(true);
-    setError(null);
-    forward(entry, chat, showSender ? sender : null).then(
-      () => onForwarded(chat),
-      (failure: unknown) => {
-        setBusy(false);
-        setError(forwardErrorText(failure));
-      },
-    );
-  };
   return (
     <Dialog title={translate("Forward to")} onCancel={onClose} closeOnOutside className="tw-pick-dialog">
       {sender !== null && (
@@ -50,18 +32,18 @@ export function ForwardDialog({ entry, authorName, chats, onForwarded, onClose, 
           <span>{translate("Show sender ({name})", { name: `\u2068${sender}\u2069` })}</span>
         </label>
       )}
-      <div className="tw-pick-list" role="list" aria-busy={busy}>
+      <div className="tw-pick-list" role="list">
         {chats.map((chat) => (
           <div role="listitem" key={chat.id}>
             <PeerRow
               {...chatNaming(chat)}
               preview=""
-              onClick={() => !busy && pick(chat)}
+              onClick={() => onPick(chat, showSender ? sender : null)}
             />
           </div>
         ))}
       </div>
-      <DialogFooter error={error} onCancel={onClose} />
+      <DialogFooter onCancel={onClose} />
     </Dialog>
   );
 }

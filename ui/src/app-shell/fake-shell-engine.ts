@@ -29,6 +29,7 @@ export class FakeShellEngine implements ShellEngine {
   badge: number | null = null;
   listFails: Error | null = null;
   prefsFail: Error | null = null;
+  forwardFails: unknown = null;
   private readonly handlers = new Map<EngineEventName, Set<Handler>>();
   private readonly prefsListeners = new Set<(prefs: NotificationPrefs) => void>();
 
@@ -62,6 +63,9 @@ export class FakeShellEngine implements ShellEngine {
   markRead = vi.fn(async () => undefined);
   openSavedMessages = vi.fn(async () => {
     throw new Error("not used");
+  });
+  forwardMessage = vi.fn(async (_entry: MessageEntry, _chat: Chat, _senderName: string | null) => {
+    if (this.forwardFails !== null) throw this.forwardFails;
   });
   queryPresence = vi.fn(async () => ({}));
   processInbox = vi.fn(async () => undefined);

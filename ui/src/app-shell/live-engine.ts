@@ -48,6 +48,7 @@ export const liveEngine: ShellEngine = {
   deleteChat: engine.deleteChat,
   markRead: engine.markRead,
   openSavedMessages: engine.openSavedMessages,
+  forwardMessage: engine.forwardMessage,
   queryPresence: engine.queryPresence,
   processInbox: engine.processInbox,
   syncProfileKeys: engine.syncProfileKeys,

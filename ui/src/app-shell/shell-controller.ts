@@ -24,6 +24,11 @@ export function failureText(error: unknown, fallback: string): string {
   return error instanceof ApiError || error instanceof NotInChatYet ? error.message : fallback;
 }
 
+/** A forward's failure: any error's own message, else "Could not forward.". */
+export function forwardFailureText(error: unknown): string {
+  return error instanceof Error && error.message !== "" ? error.message : translate("Could not forward.");
+}
+
 export class ShellController {
   previewMode: PreviewMode = "hidden";
   private noticeTimer: ReturnType<typeof setTimeout> | undefined;
@@ -169,6 +174,19 @@ export class ShellController {
       await this.engine.markRead(chat, last.at, !incoming);
     }
     this.reloadMarks();
+  }
+
+  /** Forwards the entry to the chat; the chat is then selected and the list reloaded, a failure shown. */
+  async forward(entry: MessageEntry, chat: Chat, senderName: string | null): Promise<void> {
+    this.store.update({ errorLine: null });
+    try {
+      await this.engine.forwardMessage(entry, chat, senderName);
+    } catch (error) {
+      this.store.update({ errorLine: forwardFailureText(error) });
+      return;
+    }
+    this.select(chat.id);
+    this.reloadList();
   }
 
   /** The delete dialog's confirmation: the selection cleared when it was this chat, then cleared and removed. */

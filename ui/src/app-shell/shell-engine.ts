@@ -31,6 +31,8 @@ export interface ShellEngine {
   deleteChat(chat: Chat, forEveryone: boolean): Promise<void>;
   markRead(chat: Chat, upTo: number, sendReadReceipt: boolean): Promise<void>;
   openSavedMessages(): Promise<Chat>;
+  /** Sends the entry's text and files to the chat as a forward, naming its sender when one is given. */
+  forwardMessage(entry: MessageEntry, chat: Chat, senderName: string | null): Promise<unknown>;
   queryPresence(userIds: readonly string[]): Promise<Record<string, string>>;
   processInbox(): Promise<void>;
   syncProfileKeys(): Promise<void>;
