@@ -3,9 +3,10 @@
 import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
 import type { ReactNode } from "react";
-import { listRows } from "../../src/app-shell/chat-rows";
+import { listRows, type RowActions } from "../../src/app-shell/chat-rows";
 import { folderExtras } from "../../src/app-shell/folders";
 import { orderedChats } from "../../src/app-shell/list-order";
+import { RowCache } from "../../src/app-shell/row-cache";
 import type { RowState } from "../../src/app-shell/row-fields";
 import { emptyShellData, type ShellData } from "../../src/app-shell/shell-store";
 import { ME, PERSONA, testChat } from "../../src/app-shell/testing";
@@ -99,20 +100,28 @@ let arrivals = 0;
 const isOwn = (userId: string) => userId === ME || userId === PERSONA;
 const ignore = () => undefined;
 
-/** The rows as the chats page computes them: order, folder extras, fields and unread counts. */
-function rows(from: readonly Chat[] = chats): ListRow[] {
+const MARKS = {};
+const TYPING = {};
+const requests = emptyShellData("bench").requests;
+const online = (id: string) => id.endsWith("7");
+const actions: RowActions = {
+  openChat: ignore,
+  openSaved: ignore,
+  openOfficial: ignore,
+  openArchived: ignore,
+  chatMenu: ignore,
+  unread: (chat) => unreadCount(chat, { chats, recent, marks: MARKS, since: SINCE, isOwn, openChat: null } satisfies UnreadState),
+};
+/** The real list's rows are kept across changes as the chats page keeps them; a fresh page starts empty. */
+let kept = new RowCache<ListRow>();
+
+/** The rows as the chats page computes them: order, folder extras, fields and unread counts; `cache` holds
+ * the rows of unchanged chats (a new one for the plain list, which computes every row each time). */
+function rows(from: readonly Chat[] = chats, cache = new RowCache<ListRow>()): ListRow[] {
   const data: ShellData = { ...emptyShellData("bench"), chats: [...from], listArrived: true, recent, since: SINCE };
-  const state: RowState = { recent, marks: {}, requests: data.requests, typing: {}, online: (id) => id.endsWith("7"), isOwn, now: NOW };
-  const unread: UnreadState = { chats: from, recent, marks: {}, since: SINCE, isOwn, openChat: null };
-  const extras = folderExtras(from, data.requests, "main", 0);
-  return listRows(orderedChats(from, recent, "main"), extras, data, state, {
-    openChat: ignore,
-    openSaved: ignore,
-    openOfficial: ignore,
-    openArchived: ignore,
-    chatMenu: ignore,
-    unread: (chat) => unreadCount(chat, unread),
-  });
+  const state: RowState = { recent, marks: MARKS, requests, typing: TYPING, online, isOwn, now: NOW };
+  const extras = folderExtras(from, requests, "main", 0);
+  return listRows(orderedChats(from, recent, "main"), extras, data, state, actions, cache);
 }
 
 function PlainList({ rows: shown }: { rows: readonly ListRow[] }) {
@@ -144,7 +153,7 @@ function draw(make: () => ReactNode): number {
   return performance.now() - start;
 }
 
-const list = (kind: ListKind) => () => (kind === "real" ? <VirtualChatList rows={rows()} label="Chats" /> : <PlainList rows={rows()} />);
+const list = (kind: ListKind) => () => (kind === "real" ? <VirtualChatList rows={rows(chats, kept)} label="Chats" /> : <PlainList rows={rows()} />);
 
 const nextFrame = () => new Promise<number>((done) => requestAnimationFrame(done));
 
@@ -192,6 +201,7 @@ const lists: Omit<ChatListHarness, "measureLater"> = {
   reset() {
     root?.unmount();
     root = null;
+    kept = new RowCache<ListRow>();
   },
 };
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;

@@ -1,15 +1,16 @@
 // The side pane's folders and list: tabs, synthetic rows, the folder's chats in order, empty texts.
-import { useEffect, useMemo } from "react";
+import { useCallback, useEffect, useMemo } from "react";
 import type { Chat } from "../engine";
 import { translate } from "../i18n";
-import { listRows } from "./chat-rows";
+import { listRows, type RowActions } from "./chat-rows";
 import { folderExtras } from "./folders";
 import { OFFICIAL_CHAT_ID } from "./fragments";
 import { orderedChats } from "./list-order";
+import { RowCache } from "./row-cache";
 import type { RowState } from "./row-fields";
 import type { ShellController } from "./shell-controller";
 import type { ShellData } from "./shell-store";
-import { VirtualChatList } from "./VirtualChatList";
+import { VirtualChatList, type ListRow } from "./VirtualChatList";
 
 export interface ChatListPaneProps {
   data: ShellData;
@@ -29,25 +30,32 @@ export function ChatListPane({ data, controller, now, onChatMenu }: ChatListPane
     if (extras.closeArchived) store.update({ folder: "main" });
   }, [extras.closeArchived, store]);
 
-  const rows = useMemo(() => {
-    const state: RowState = {
-      recent: data.recent,
-      marks: data.marks,
-      requests: data.requests,
-      typing: data.typing,
-      online: (userId) => data.presence[userId] === "online",
-      isOwn: controller.isOwn,
-      now,
-    };
-    return listRows(orderedChats(data.chats, data.recent, data.folder), extras, data, state, {
+  const cache = useMemo(() => new RowCache<ListRow>(), []);
+  const actions = useMemo<RowActions>(
+    () => ({
       openChat: (chat) => controller.openRow(chat),
       openSaved: () => void controller.openSaved(),
       openOfficial: () => controller.select(OFFICIAL_CHAT_ID),
       openArchived: () => store.update({ folder: "archived" }),
       chatMenu: onChatMenu,
       unread: (chat) => controller.unread(chat),
-    });
-  }, [data, extras, now, controller, store, onChatMenu]);
+    }),
+    [controller, store, onChatMenu],
+  );
+  const online = useCallback((userId: string) => data.presence[userId] === "online", [data.presence]);
+
+  const rows = useMemo(() => {
+    const state: RowState = {
+      recent: data.recent,
+      marks: data.marks,
+      requests: data.requests,
+      typing: data.typing,
+      online,
+      isOwn: controller.isOwn,
+      now,
+    };
+    return listRows(orderedChats(data.chats, data.recent, data.folder), extras, data, state, actions, cache);
+  }, [data, extras, now, controller, online, actions, cache]);
 
   return (
     <>

@@ -1,7 +1,7 @@
 // The chat list's rows, drawn only where they can be seen.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import "./chat-list.css";
-import { useRef } from "react";
+import { memo, useRef } from "react";
 import { ChatRow, type ChatRowProps } from "../chat-row";
 import { PeerRow } from "./PeerRow";
 
@@ -18,10 +18,11 @@ export interface ListRow extends ChatRowProps {
   nameOf?: (profileName: string) => string;
 }
 
-function Row({ profileOf, nameOf, ...row }: Omit<ListRow, "key">) {
+/** Drawn again only when a field of its row changed (rows of unchanged chats are the same objects). */
+const Row = memo(function Row({ profileOf, nameOf, ...row }: Omit<ListRow, "key">) {
   if (profileOf === undefined) return <ChatRow {...row} />;
   return <PeerRow {...row} userId={profileOf} nameOf={nameOf ?? (() => row.name)} />;
-}
+});
 
 /** `short`: the list takes only its rows' height, so what follows it stands right below them. */
 export function VirtualChatList({ rows, label, short = false }: { rows: readonly ListRow[]; label: string; short?: boolean }) {

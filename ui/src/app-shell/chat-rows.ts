@@ -8,7 +8,8 @@ import { brand } from "../api/origins";
 import { translate } from "../i18n";
 import { OFFICIAL_CHAT_ID } from "./fragments";
 import type { FolderExtras } from "./folders";
-import { rowFields, type RowState } from "./row-fields";
+import type { RowCache } from "./row-cache";
+import { peerRequest, rowFields, rowFieldsUntil, type RowState } from "./row-fields";
 import { chatBadges } from "./search-results";
 import type { ShellData } from "./shell-store";
 import type { ListRow } from "./VirtualChatList";
@@ -24,17 +25,39 @@ export interface RowActions {
 
 const NO_MENU = () => undefined;
 
-function chatRow(chat: Chat, data: ShellData, state: RowState, actions: RowActions): ListRow {
+/** The chat's row, taken from the cache while the chat, its entries, marks, typing, presence, request,
+ * selection, unread count and the actions are the ones it was made from. */
+function chatRow(chat: Chat, data: ShellData, state: RowState, actions: RowActions, cache: RowCache<ListRow>): ListRow {
+  const selected = data.view === "chat" && data.selection === chat.id;
+  const unread = actions.unread(chat);
+  const inputs = [
+    chat,
+    state.recent[chat.id],
+    state.marks[chat.id],
+    state.typing[chat.id],
+    chat.peer !== null && state.online(chat.peer.id),
+    peerRequest(chat, state.requests),
+    state.isOwn,
+    selected,
+    unread,
+    actions,
+  ];
+  return cache.row(chat.id, inputs, state.now, () => ({
+    row: makeChatRow(chat, state, actions, selected, unread),
+    until: rowFieldsUntil(chat, state),
+  }));
+}
+
+function makeChatRow(chat: Chat, state: RowState, actions: RowActions, selected: boolean, unread: number): ListRow {
   const fields = rowFields(chat, state);
   const badges = chatBadges(chat);
-  const selected = data.view === "chat" && data.selection === chat.id;
   return {
     key: chat.id,
     profileOf: chat.peer && badges.anonymous === undefined ? chat.peer.id : undefined,
     nameOf: (profileName) => chatDisplayName(chat, profileName),
     name: chatDisplayName(chat),
     ...fields,
-    unread: actions.unread(chat),
+    unread,
     saved: chat.kind === "self",
     badges,
     colorIndex: profileColourIndex(chat.peer?.badges),
@@ -46,9 +69,19 @@ function chatRow(chat: Chat, data: ShellData, state: RowState, actions: RowActio
   };
 }
 
-/** The rows of the shown folder in order, the Saved Messages, official and requests rows included. */
-export function listRows(chats: readonly Chat[], extras: FolderExtras, data: ShellData, state: RowState, actions: RowActions): ListRow[] {
-  const rows = chats.map((chat) => chatRow(chat, data, state, actions));
+/** The rows of the shown folder in order, the Saved Messages, official and requests rows included; the chats'
+ * rows come from `cache` where nothing they read has changed. */
+export function listRows(
+  chats: readonly Chat[],
+  extras: FolderExtras,
+  data: ShellData,
+  state: RowState,
+  actions: RowActions,
+  cache: RowCache<ListRow>,
+): ListRow[] {
+  cache.begin();
+  const rows = chats.map((chat) => chatRow(chat, data, state, actions, cache));
+  cache.end();
   const above: ListRow[] = [];
   if (extras.savedRow) {
     above.push({

@@ -1,7 +1,7 @@
 // A chat row's preview, time, delivery status and marks, from the shell's state.
 import { isMuted, messageRequestKey, type Chat } from "../engine/chat";
 import type { MessageRequest } from "../engine/message-requests";
-import { formatListTime } from "../dates";
+import { formatListTime, listTimeChangesAt } from "../dates";
 import { translate } from "../i18n";
 import type { DeliveryStatus } from "../kit";
 import type { MessageEntry } from "../message";
@@ -63,4 +63,17 @@ export function rowFields(chat: Chat, state: RowState): RowFields {
     timer: chat.autoDeleteSeconds > 0,
     muted: isMuted(chat, new Date(state.now)),
   };
+}
+
+/** Until when (from `state.now` on) the row's fields stay as `rowFields` gave them: the end of the typing
+ * signal, of the mute, or of the time label, whichever comes first. */
+export function rowFieldsUntil(chat: Chat, state: RowState): number {
+  let until = Number.POSITIVE_INFINITY;
+  const typingEnds = (state.typing[chat.id] ?? 0) + TYPING_SHOWN_MS;
+  if (typingEnds > state.now) until = typingEnds;
+  const muteEnds = chat.mutedUntil === null ? Number.NaN : Date.parse(chat.mutedUntil);
+  if (muteEnds > state.now) until = Math.min(until, muteEnds);
+  const latest = latestMessage(state.recent[chat.id]);
+  if (latest) until = Math.min(until, listTimeChangesAt(latest.at, state.now));
+  return until;
 }

@@ -1,1 +1,1 @@
-export { formatDate, formatDateTime, formatDayLabel, formatListTime, formatMessageTime, sameDay } from "./time-labels";
+export { formatDate, formatDateTime, formatDayLabel, formatListTime, formatMessageTime, listTimeChangesAt, sameDay } from "./time-labels";

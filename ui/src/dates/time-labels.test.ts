@@ -1,7 +1,7 @@
 // Dates in Berlin, whose clocks go forward on 29 March 2026 and back on 25 October 2026.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { setLanguage } from "../i18n";
-import { formatDayLabel, formatListTime, formatMessageTime, sameDay } from ".";
+import { formatDayLabel, formatListTime, formatMessageTime, listTimeChangesAt, sameDay } from ".";
 
 const zone = process.env.TZ;
 beforeAll(() => {
@@ -64,5 +64,25 @@ describe("in Arabic", () => {
     const time = formatMessageTime(at("2026-06-17T21:40:00+02:00"));
     expect(time).toBe(new Intl.DateTimeFormat("ar", { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(at("2026-06-17T21:40:00+02:00")));
     expect(time).not.toMatch(/[AP]M|ص|م/);
+  });
+});
+
+describe("when a list time may change", () => {
+  beforeAll(() => setLanguage("en"));
+  const MINUTE = 60_000;
+
+  it.each([
+    ["today's message: at midnight", "2026-06-17T00:05:00+02:00", NOW, "2026-06-18T00:00:00+02:00", true],
+    ["a weekday: when six days have passed", "2026-06-11T10:31:00+02:00", NOW, "2026-06-17T10:31:00+02:00", true],
+    ["an older one: at midnight, still its date", "2026-06-10T10:30:00+02:00", NOW, "2026-06-18T00:00:00+02:00", false],
+    ["the day the clocks go forward: at its 23-hour midnight", "2026-03-29T09:00:00+02:00", at("2026-03-29T12:00:00+02:00"), "2026-03-30T00:00:00+02:00", true],
+  ])("%s", (_, time, now, changes, differs) => {
+    const ms = at(time);
+    const until = listTimeChangesAt(ms, now);
+    expect(until).toBe(at(changes));
+    // The label holds over the whole span; at its end it may read otherwise.
+    for (let t = now; t < until; t += 17 * MINUTE) expect(formatListTime(ms, t)).toBe(formatListTime(ms, now));
+    expect(formatListTime(ms, until - 1)).toBe(formatListTime(ms, now));
+    expect(formatListTime(ms, until) !== formatListTime(ms, now)).toBe(differs);
   });
 });

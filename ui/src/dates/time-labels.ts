@@ -39,6 +39,15 @@ export function formatListTime(ms: number, now: number): string {
   return format(ms, { day: "numeric", month: "short" });
 }
 
+/** The first moment after `now` at which `formatListTime(ms, ·)` may read otherwise: the next local midnight,
+ * or the end of the weekday window when that comes first. */
+export function listTimeChangesAt(ms: number, now: number): number {
+  const today = new Date(localMidnight(now));
+  const nextMidnight = new Date(today.getFullYear(), today.getMonth(), today.getDate() + 1).getTime();
+  const weekdayEnds = ms + WEEKDAY_WINDOW_MS;
+  return weekdayEnds > now ? Math.min(nextMidnight, weekdayEnds) : nextMidnight;
+}
+
 /** "Today", "Yesterday", the weekday within a week, else the date (with the year when not this year's). */
 export function formatDayLabel(ms: number, now: number): string {
   const days = Math.round((localMidnight(now) - localMidnight(ms)) / DAY_MS);
