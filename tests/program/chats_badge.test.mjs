@@ -1,12 +1,15 @@
 // The chats page in the real program, hidden in its own session: a message from a client of the engine page
 // sets the launcher badge (the LauncherEntry "Update" signal on the session bus) to 1 and opening the chat
 // sets it to 0; a later launch with a "tarnwick" link opens that chat, while the chats page is shown and on a
-// chats page it loads afresh; a sign-out from the page removes the keyring token and lands on the start page.
+// chats page it loads afresh; a link in the message, confirmed in the open-link dialog, reaches the system's
+// opener; the open chat is photographed in English and Arabic, dark and light (program-screenshots/ in the
+// build tree); a sign-out from the page removes the keyring token and lands on the start page.
 import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
 import { sendFromChromium } from "./engine_sender.mjs";
 import { startLocalService } from "./local_service.mjs";
-import { check, finish, laterLaunch, program, startProgram, within } from "./harness.mjs";
+import { installFakeOpener } from "./fake_opener.mjs";
+import { check, finish, laterLaunch, program, screenshot, startProgram, within } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
 const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
@@ -19,12 +22,24 @@ process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
 
 const RECEIVER = { email: "cyd@example.test", username: "cyd" };
 const SENDER = "dee";
+const LINK = "https://example.org/meet?at=nine";
+const LOOKS = [["en", "vault"], ["en", "daylight"], ["ar", "vault"], ["ar", "daylight"]];
+const SHOT = "/v1/probe-shot/";
 
 // Each step ends in a report; the next load of the page takes the next step. A link while the chats page
 // is shown changes only the fragment: the page notes which chat it then shows and reloads to report it.
 const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
   const row = (name) => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes(name));
   const next = (step, ms = 1500) => { stage(step); setTimeout(() => location.reload(), ms); };
+  // The test reads this request from the service's log and photographs the window; the page holds still.
+  const shot = async (name) => {
+    await document.fonts.ready;
+    await sleep(300);
+    await control("GET", ${JSON.stringify(SHOT)} + name).catch(() => undefined);
+    await sleep(2500);
+  };
+  const looks = ${JSON.stringify(LOOKS)};
+  const chatShown = () => until(() => document.querySelector(".tw-chat-view .tw-link"), "the message's link");
   if (onStart && stage() === null) {
     await signInByCode();
     type(await field("Username"), ${JSON.stringify(RECEIVER.username)});
@@ -76,9 +91,31 @@ const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
   }
   if (onChats && stage() === "fresh") {
     const open = await until(() => document.querySelector(".tw-chat-row[aria-current=true]"), "the linked chat");
-    stage("signing-out");
-    setTimeout(() => window.dispatchEvent(new Event("tw-signed-out")), 500);
-    return { stage: "fresh", open: open.textContent, address: location.href };
+    (await chatShown()).click();
+    const linkDialog = () => [...document.querySelectorAll('[role="dialog"]')].find((found) => found.textContent.includes("Open this link?"));
+    const target = (await until(linkDialog, "the open-link dialog")).textContent;
+    (await button("Open")).click();
+    await sleep(500);
+    localStorage.setItem("probe-look", "0");
+    localStorage.setItem("tw-appearance", JSON.stringify({ lang: looks[0][0], theme: looks[0][1] }));
+    next("looks", 1000);
+    return { stage: "fresh", open: open.textContent, address: location.href, target, dialogGone: !linkDialog() };
+  }
+  if (onChats && stage() === "looks") {
+    const at = Number(localStorage.getItem("probe-look"));
+    (await until(() => row("@${SENDER}"), "the sender's chat")).click();
+    await chatShown();
+    await shot("chats-" + looks[at].join("-"));
+    if (at + 1 < looks.length) {
+      localStorage.setItem("probe-look", String(at + 1));
+      localStorage.setItem("tw-appearance", JSON.stringify({ lang: looks[at + 1][0], theme: looks[at + 1][1] }));
+      setTimeout(() => location.reload(), 300);
+    } else {
+      localStorage.removeItem("tw-appearance");
+      stage("signing-out");
+      setTimeout(() => window.dispatchEvent(new Event("tw-signed-out")), 500);
+    }
+    return { stage: "look-" + at, lang: document.documentElement.lang, dir: document.documentElement.dir };
   }
   if (onStart && stage() === "signing-out") {
     return { stage: "signed-out", token: await window.__SHELL__.invoke("token_get"), marker: localStorage.getItem("velmor.signed-in"), title: document.title };
@@ -98,7 +135,20 @@ function watchLauncherBadge() {
 
 const service = await startLocalService();
 const badge = watchLauncherBadge();
+const opener = installFakeOpener();
 let receiver;
+let watching = true;
+const shots = new Map();
+// The pictures the page asked for, in the order the service logged them.
+const watchingShots = (async () => {
+  while (watching) {
+    for (const { path } of await service.control("GET", "/test/requests").catch(() => [])) {
+      const name = path.startsWith(SHOT) ? path.slice(SHOT.length) : "";
+      if (name && !shots.has(name)) shots.set(name, screenshot(name));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+})();
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
   const reports = [];
@@ -121,7 +171,7 @@ try {
   );
   const { user: dee, session } = await service.control("POST", "/test/accounts", { username: SENDER });
   await service.control("POST", "/test/contacts", { userId: dee.id, otherId: socket.userId });
-  await sendFromChromium({ tokens: { userId: dee.id, ...session }, to: RECEIVER.username, text: "are you there?" });
+  await sendFromChromium({ tokens: { userId: dee.id, ...session }, to: RECEIVER.username, text: `are you there? ${LINK}` });
 
   const arrived = await reported("arrived");
   await within(15000, "the badge at 1", async () => badge.counts().at(-1) === 1);
@@ -142,12 +192,25 @@ try {
   check((await laterLaunch([`tarnwick://${SENDER}`])) === 0, "a later launch with the link again ends with 0");
   const fresh = await reported("fresh");
   check(fresh.open?.includes(`@${SENDER}`) && fresh.address?.endsWith("/chats/"), "a chats page the link loads afresh opens that chat too", fresh);
+  check(fresh.target?.includes(LINK) && fresh.dialogGone, "the message's link asks first, naming the address, and Open closes the dialog", fresh);
+  const handed = await opener.waitFor(1);
+  check(handed.length === 1 && handed[0] === LINK, "the confirmed link reached the system's opener once", handed);
+
+  for (const [at, [lang]] of LOOKS.entries()) {
+    const look = await reported(`look-${at}`);
+    check(look.lang === lang && look.dir === (lang === "ar" ? "rtl" : "ltr"), `the chats page in look ${LOOKS[at].join("-")}`, look);
+  }
+  const taken = await Promise.all(shots.values());
+  const expected = LOOKS.map((look) => `chats-${look.join("-")}`);
+  check(expected.every((name) => shots.has(name)) && taken.every(Boolean), "the window was photographed in each look", [...shots.keys()]);
 
   const signedOut = await reported("signed-out");
   check(signedOut.token === null, "the sign-out removed the keyring's token", signedOut);
   check(signedOut.marker === null, "and the signed-in marker", signedOut);
   check(badge.counts().at(-1) === 0, "the launcher badge stays at 0 after the sign-out", badge.counts());
 } finally {
+  watching = false;
+  await watchingShots;
   receiver?.child.kill("SIGTERM");
   badge.child.kill("SIGTERM");
   service.stop();

@@ -2,32 +2,10 @@
 // records what it is given. Web and mail links leave through the opener (new-window clicks, the
 // page's own calls and refused navigations), mail links without attachment requests; other schemes
 // go nowhere; alert and confirm do not open dialogs.
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { installFakeOpener } from "./fake_opener.mjs";
 import { check, finish, probe, runProgram } from "./harness.mjs";
 
-const configHome = process.env.XDG_CONFIG_HOME;
-const dataHome = process.env.XDG_DATA_HOME;
-if (!configHome || !dataHome) throw new Error("run this in a session with XDG directories (ctest does)");
-
-const opened = join(dataHome, "opened.txt");
-const handler = join(dataHome, "record-url.sh");
-writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-chmodSync(handler, 0o755);
-mkdirSync(join(dataHome, "applications"), { recursive: true });
-const types = ["x-scheme-handler/https", "x-scheme-handler/http", "x-scheme-handler/mailto"];
-writeFileSync(join(dataHome, "applications", "record-url.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Record\nExec=${handler} %u\nMimeType=${types.join(";")};\n`);
-mkdirSync(configHome, { recursive: true });
-writeFileSync(join(configHome, "mimeapps.list"),
-    `[Default Applications]\n${types.map((t) => `${t}=record-url.desktop;`).join("\n")}\n`);
-
-const openedUrls = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
-const waitForOpened = async (count) => {
-    const deadline = Date.now() + 15000;
-    while (openedUrls().length < count && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-    return openedUrls();
-};
+const { opened: openedUrls, waitFor: waitForOpened } = installFakeOpener();
 
 const { report } = await runProgram({
     probeScript: probe(`
