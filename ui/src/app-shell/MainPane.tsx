@@ -1,4 +1,5 @@
 // The main pane: the settings, the official channel, the selected chat, or the placeholder.
+import { ChatAttachments } from "../attachments";
 import { ChatView } from "../chat-view/ChatView";
 import type { Chat } from "../engine";
 import { translate } from "../i18n";
@@ -43,26 +44,33 @@ export function MainPane({ me, data, controller, selectedChat, onForward, onSign
     );
   } else if (data.selection === OFFICIAL_CHAT_ID) {
     shown = <OfficialChannel channel={data.official} onBack={back} onRefresh={() => void controller.refreshOfficial()} />;
+  } else if (selectedChat && !data.marksArrived) {
+    shown = (
+      <p className="tw-shell-placeholder" role="status">
+        {translate("Loading…")}
+      </p>
+    );
   } else if (selectedChat) {
     const marks = data.marks[selectedChat.id];
     shown = (
-      <ChatView
-        key={selectedChat.id}
-        chat={selectedChat}
-        myId={selectedChat.me}
-        typingAt={data.typing[selectedChat.id] ?? 0}
-        peerRead={marks?.peerRead ?? 0}
-        peerDelivered={marks?.peerDelivered ?? 0}
-        readAt={marks?.read ?? data.since}
-        request={peerRequest(selectedChat, data.requests) ?? null}
-        onBack={back}
-        onChanged={() => {
-          controller.reloadMarks();
-          controller.refreshChat(selectedChat.id);
-          controller.reloadRequests();
-        }}
-        onForward={(entry, authorName) => onForward({ entry, authorName })}
-      />
+      <ChatAttachments key={selectedChat.id} chat={selectedChat} myId={selectedChat.me}>
+        <ChatView
+          chat={selectedChat}
+          myId={selectedChat.me}
+          typingAt={data.typing[selectedChat.id] ?? 0}
+          peerRead={marks?.peerRead ?? 0}
+          peerDelivered={marks?.peerDelivered ?? 0}
+          readAt={marks?.read ?? data.since}
+          request={peerRequest(selectedChat, data.requests) ?? null}
+          onBack={back}
+          onChanged={() => {
+            controller.reloadMarks();
+            controller.refreshChat(selectedChat.id);
+            controller.reloadRequests();
+          }}
+          onForward={(entry, authorName) => onForward({ entry, authorName })}
+        />
+      </ChatAttachments>
     );
   } else {
     shown = <p className="tw-shell-placeholder">{translate("Choose a chat, or search for someone’s username to start one.")}</p>;

@@ -2,6 +2,7 @@
 import { listApprovals } from "../account-security/approvals";
 import { listSessions } from "../account-security/sessions";
 import * as engine from "../engine";
+import { startFileTransfer } from "../files/engine-seams";
 import { hasHistoryKey } from "../history-key/vault-key";
 import {
   currentSound,
@@ -31,7 +32,10 @@ async function loadPrivacy(): Promise<PreviewMode> {
 }
 
 export const liveEngine: ShellEngine = {
-  startMessaging: (userId, deviceId) => engine.startMessaging({ userId, deviceId }),
+  startMessaging: (userId, deviceId) => {
+    startFileTransfer();
+    engine.startMessaging({ userId, deviceId });
+  },
   startPersonas: async () => engine.startPersonas(await engine.listPersonas()),
   loadPrivacy,
   cachedChatList: engine.cachedChatList,
