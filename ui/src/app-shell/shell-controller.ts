@@ -52,13 +52,13 @@ export class ShellController {
       {
         listChats: () => engine.listChats(),
         listMessageRequests: () => engine.listMessageRequests(),
-        readMarks: () => engine.readMarks(),
+        readMarks: () => engine.readMarks().catch(() => store.get().marks),
         archiveEntries: (chatId) => engine.archiveEntries(chatId),
         reconcile: (chats) => void engine.reconcileChats(chats).catch(ignore),
       },
       {
         list: (chats, requests) => store.update({ chats, requests, listArrived: true }),
-        marks: (marks) => store.update({ marks }),
+        marks: (marks) => store.update({ marks, marksArrived: true }),
         entries: (chatId, entries) => store.update((data) => ({ recent: { ...data.recent, [chatId]: this.withArrivals(chatId, entries) } })),
         recent: (chatId) => store.get().recent[chatId],
       },
@@ -90,7 +90,7 @@ export class ShellController {
   }
 
   reloadMarks(): void {
-    this.engine.readMarks().then((marks) => this.store.update({ marks }), ignore);
+    this.engine.readMarks().then((marks) => this.store.update({ marks, marksArrived: true }), ignore);
   }
 
   reloadRequests(): void {

@@ -21,6 +21,8 @@ export interface ShellData {
   listArrived: boolean;
   recent: Record<string, MessageEntry[]>;
   marks: Record<string, ReadMarks>;
+  /** The marks have been read once: a chat opens only then, so its unread line starts at its mark. */
+  marksArrived: boolean;
   requests: Map<string, MessageRequest>;
   since: number;
   typing: Record<string, number>;
@@ -41,6 +43,7 @@ export function emptyShellData(username: string): ShellData {
     listArrived: false,
     recent: {},
     marks: {},
+    marksArrived: false,
     requests: new Map(),
     since: SINCE_UNKNOWN,
     typing: {},

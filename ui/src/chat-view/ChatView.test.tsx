@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ME, testChat, testEntry } from "../app-shell/testing";
 import { NotInChatYet, type Chat, type MessageRequest } from "../engine";
 import type { MessageEntry } from "../message";
+import { AttachmentSlotsContext, type AttachmentSlots } from "./attachment-slots";
 import { ChatView, type ChatViewProps } from "./ChatView";
 import { fakeOperations, type FakeOperations } from "./fake-operations";
 import { InfoPanelOperationsContext, type InfoPanelOperations } from "./info-operations";
@@ -137,6 +138,27 @@ describe("sending", () => {
     pressEnter();
     await pass();
     expect(screen.getByRole("alert").textContent).toBe("Messages can be up to 4096 characters.");
+  });
+
+  it("sends nothing and keeps the text when the tray cannot give its files", async () => {
+    const ops = fakeOperations();
+    const sendText = vi.spyOn(ops, "sendText");
+    const slots: AttachmentSlots = { tray: <div />, trayFiles: () => Promise.reject(new Error("re-encoding failed")) };
+    render(
+      <InfoPanelOperationsContext.Provider value={infoOperations}>
+        <ChatOperationsContext.Provider value={ops}>
+          <AttachmentSlotsContext.Provider value={slots}>
+            <ChatView chat={testChat("a")} myId={ME} typingAt={0} peerRead={0} peerDelivered={0} readAt={T0} request={null} onBack={vi.fn()} onChanged={vi.fn()} onForward={vi.fn()} />
+          </AttachmentSlotsContext.Provider>
+        </ChatOperationsContext.Provider>
+      </InfoPanelOperationsContext.Provider>,
+    );
+    await pass();
+    type("with a photo");
+    pressEnter();
+    await pass();
+    expect(sendText).not.toHaveBeenCalled();
+    expect(composer().value).toBe("with a photo");
   });
 
   it("sends without sound from the send button's menu", async () => {

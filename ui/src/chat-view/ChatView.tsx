@@ -6,7 +6,7 @@ import { AboutBusiness } from "../business/AboutBusiness";
 import { QuickReplyList } from "../business/QuickReplyList";
 import { useBusinessCard } from "../business/useBusinessCard";
 import { chatDisplayName } from "../chat-row";
-import { isMuted, personaName, presenceLabel, type Chat, type MessageRequest } from "../engine";
+import { isMuted, personaName, presenceLabel, type Chat, type MessageRequest, type OutgoingFile } from "../engine";
 import { EmojiPackDialog, EmojiPopover } from "../emoji";
 import { currentLanguage, translate } from "../i18n";
 import { Button, ConfirmDialog, ContextMenu, Notice, SearchField, type ContextMenuItem } from "../kit";
@@ -305,7 +305,12 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
       return;
     }
     if (uploading !== null) return;
-    const files = slots.trayFiles ? await slots.trayFiles() : [];
+    let files: OutgoingFile[] = [];
+    try {
+      files = slots.trayFiles ? await slots.trayFiles() : [];
+    } catch {
+      return; // the tray says why its files cannot be sent
+    }
     if (typed === "" && files.length === 0) return;
     const quoted = reply ? replyOf(reply.entry, reply.part || null, translate("File")) : undefined;
     const messageId = crypto.randomUUID();
