@@ -102,9 +102,6 @@ const probeScript = `${probeHelpers({ apiBase, email: B.email })}
   if (onChats && stage() === "looks") {
     const at = Number(localStorage.getItem("probe-look"));
     await until(() => document.querySelector(".tw-shell"), "the chats");
-    // The shell lists the chats before it has read their read marks: a chat opened in between would
-    // take its unread line from the account's first start.
-    await sleep(3000);
     await openChat();
     await until(() => article(${JSON.stringify(REPLY)})?.querySelector(".tw-chat-quote"), "the reply");
     await sleep(800);
