@@ -1,9 +1,8 @@
 // Cards and quick replies against the local service, the vault's contents given by the test.
 import { createCipheriv, hkdfSync } from "node:crypto";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import { base64url } from "../codec/base64";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault, type VaultContents } from "../vault";
 import {
   BUSINESS_CARD_CACHE_TIME,
@@ -32,30 +31,21 @@ function nodeBlob(plain: string, historyKey = HISTORY_KEY, cut = 0): string {
 }
 
 describe("business requests", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let alice: { userId: string; accessToken: string };
   let contents: VaultContents;
 
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
-  });
-  afterAll(() => service.close());
-
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    alice = await service.signIn("alice", shell);
+    alice = await local.service.signIn("alice", local.shell);
     contents = { ...emptyContents(), historyKey: HISTORY_KEY };
     vi.spyOn(vault, "read").mockImplementation(async () => contents);
     forgetBusinessCards();
-    service.sent.length = 0;
+    local.service.sent.length = 0;
   });
 
-  const putBlob = (blob: string) => service.call("PUT", "/v1/business/quick-replies", { blob }, alice.accessToken);
-  const storedBlob = async () => (await service.call<{ blob: string }>("GET", "/v1/business/quick-replies", undefined, alice.accessToken)).blob;
-  const cardReads = (userId: string) => service.sent.filter((request) => request.path === `/v1/business/${userId}`).length;
+  const putBlob = (blob: string) => local.service.call("PUT", "/v1/business/quick-replies", { blob }, alice.accessToken);
+  const storedBlob = async () => (await local.service.call<{ blob: string }>("GET", "/v1/business/quick-replies", undefined, alice.accessToken)).blob;
+  const cardReads = (userId: string) => local.service.sent.filter((request) => request.path === `/v1/business/${userId}`).length;
 
   describe("quick replies", () => {
     it("opens a list sealed by node's HKDF and AES-GCM", async () => {
@@ -103,7 +93,7 @@ describe("business requests", () => {
       const [first, second] = await Promise.all([quickReplies(), quickReplies()]);
       expect(first).toBe(second);
       expect(await quickReplies()).toBe(first);
-      expect(service.sent.filter((request) => request.method === "GET")).toHaveLength(1);
+      expect(local.service.sent.filter((request) => request.method === "GET")).toHaveLength(1);
       await saveQuickReplies([]);
       expect(await quickReplies()).toEqual([]);
     });
@@ -114,18 +104,18 @@ describe("business requests", () => {
       vi.useFakeTimers({ toFake: ["Date"] });
       try {
         vi.setSystemTime(new Date("2026-03-02T10:00:00Z"));
-        const bob = await service.account("bob");
+        const bob = await local.service.account("bob");
         expect(await fetchBusinessCard(bob.userId)).toBeNull();
         vi.setSystemTime(Date.now() + BUSINESS_CARD_CACHE_TIME - 1);
         expect(await fetchBusinessCard(bob.userId)).toBeNull();
         expect(cardReads(bob.userId)).toBe(1);
-        await service.call("POST", "/test/business", { userId: bob.userId, card: { intro: "Hi", hours: "none" } });
+        await local.service.call("POST", "/test/business", { userId: bob.userId, card: { intro: "Hi", hours: "none" } });
         vi.setSystemTime(Date.now() + 1);
         expect(await fetchBusinessCard(bob.userId)).toEqual({ hours: [], timezone: "UTC", intro: "Hi" });
         expect(cardReads(bob.userId)).toBe(2);
 
-        const carol = await service.account("carol");
-        await service.call("POST", "/test/faults", { path: `/v1/business/${carol.userId}`, status: 500 });
+        const carol = await local.service.account("carol");
+        await local.service.call("POST", "/test/faults", { path: `/v1/business/${carol.userId}`, status: 500 });
         await expect(fetchBusinessCard(carol.userId)).rejects.toThrow();
         expect(await fetchBusinessCard(carol.userId)).toBeNull();
         expect(cardReads(carol.userId)).toBe(2);

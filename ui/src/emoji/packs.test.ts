@@ -1,10 +1,9 @@
 // Keyring, packs and items against the local service, the vault's history key given by the test;
 // sealed forms checked against node's HKDF and AES-GCM.
 import { createCipheriv, createDecipheriv, hkdfSync } from "node:crypto";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import { base64url } from "../codec/base64";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault, type VaultContents } from "../vault";
 import { readKeyring, writeKeyring } from "./keyring";
 import { openItem, sealItem } from "./pack-crypto";
@@ -124,30 +123,21 @@ describe("emoji references for a text", () => {
 });
 
 describe("packs on the service", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let alice: { userId: string; accessToken: string };
   let contents: VaultContents;
 
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
-  });
-  afterAll(() => service.close());
-
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    alice = await service.signIn("alice", shell);
+    alice = await local.service.signIn("alice", local.shell);
     contents = { ...emptyContents(), historyKey: HISTORY_KEY };
     vi.spyOn(vault, "read").mockImplementation(async () => contents);
-    service.sent.length = 0;
+    local.service.sent.length = 0;
   });
 
-  const storedKeyring = async () => (await service.call<{ blob?: string }>("GET", "/v1/emoji/keyring", undefined, alice.accessToken)).blob;
+  const storedKeyring = async () => (await local.service.call<{ blob?: string }>("GET", "/v1/emoji/keyring", undefined, alice.accessToken)).blob;
   const putKeyring = (plain: string, historyKey = HISTORY_KEY) =>
-    service.call("PUT", "/v1/emoji/keyring", { blob: base64url.encode(nodeSeal(keyringKey(historyKey), "tarnwick emoji keys v1", plain)) }, alice.accessToken);
-  const sentTo = (method: string, pattern: RegExp) => service.sent.filter((request) => request.method === method && pattern.test(request.path));
+    local.service.call("PUT", "/v1/emoji/keyring", { blob: base64url.encode(nodeSeal(keyringKey(historyKey), "tarnwick emoji keys v1", plain)) }, alice.accessToken);
+  const sentTo = (method: string, pattern: RegExp) => local.service.sent.filter((request) => request.method === method && pattern.test(request.path));
 
   it("reads a keyring sealed by node, dropping entries without texts; writes one node opens", async () => {
     await putKeyring(JSON.stringify({ packs: [{ id: "a", key: "k", own: true }, { id: 5, key: "k" }, { id: "b" }, { id: "c", key: "k2" }] }));
@@ -161,7 +151,7 @@ describe("packs on the service", () => {
     await putKeyring(JSON.stringify({ packs: [{ id: "a", key: "k", own: true }] }), new Uint8Array(32).fill(7));
     const before = await storedKeyring();
     expect(await readKeyring()).toEqual({ packs: [] });
-    service.sent.length = 0;
+    local.service.sent.length = 0;
     await expect(createPack("Cats")).rejects.toThrow();
     await expect(savePackFromRef({ c: "cat", p: PACK_ID, i: ITEM_ID, k: PACK_KEY_TEXT })).rejects.toThrow();
     expect(sentTo("POST", /^\/v1\/emoji\/packs$/)).toEqual([]);
@@ -201,8 +191,8 @@ describe("packs on the service", () => {
   });
 
   it("saves a pack from a reference once, and removes a saved pack without deleting it on the service", async () => {
-    const bob = await service.account("bob");
-    const bobPack = await service.call<PackRecord>("POST", "/v1/emoji/packs", { id: PACK_ID, manifest: sealedManifest({ title: "Bob", items: [] }) }, bob.accessToken);
+    const bob = await local.service.account("bob");
+    const bobPack = await local.service.call<PackRecord>("POST", "/v1/emoji/packs", { id: PACK_ID, manifest: sealedManifest({ title: "Bob", items: [] }) }, bob.accessToken);
     const ref = { c: "cat", p: bobPack.id, i: ITEM_ID, k: PACK_KEY_TEXT };
     await savePackFromRef({ ...ref, k: undefined } as unknown as typeof ref);
     expect(await hasPack(PACK_ID)).toBe(false);
@@ -234,7 +224,7 @@ describe("packs on the service", () => {
     expect(packs[2]!.reserved).toBe(true);
     expect(await loadPacks()).toBe(packs);
 
-    await service.call("POST", "/test/faults", { method: "GET", path: `/v1/emoji/packs/${own.id}`, status: 500 });
+    await local.service.call("POST", "/test/faults", { method: "GET", path: `/v1/emoji/packs/${own.id}`, status: 500 });
     await expect(loadPacks(true)).rejects.toThrow();
     expect((await loadPacks()).map((pack) => pack.title)).toEqual(["Mine", "Velmor basics", "Velmor team"]);
   });

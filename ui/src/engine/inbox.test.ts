@@ -1,12 +1,11 @@
 // The inbox loop on the built core, the real vault and the local service: an item counts only once
 // its vault write is done, so a failing write or a device state that does not restore ends the run
 // with the inbox position and the acknowledgement unmoved.
-import { afterAll, beforeAll, beforeEach, expect, test, vi } from "vitest";
+import { beforeAll, beforeEach, expect, test, vi } from "vitest";
 import { serveCoreModule } from "../../test/core-module";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { useLocalService } from "../../test/local-service";
 import { apiClient } from "../api/client";
 import { loadCore, setUpDevice } from "../core";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import type { Vault } from "../vault";
 import { makeVault } from "../vault/testing/vault-fixture";
 import { openDirectChat } from "./chats";
@@ -15,24 +14,17 @@ import { processInbox } from "./inbox";
 import { startPersona, type Persona } from "./personas";
 import { resetEngine } from "./reset";
 
-let service: LocalService;
-let shell: FakeShell;
+const local = useLocalService();
 let vault: Vault;
 let alice: { userId: string; accessToken: string };
 
 beforeAll(async () => {
   serveCoreModule();
   await loadCore();
-  service = await startLocalService();
-  shell = await installFakeShell();
 });
 
-afterAll(() => service.close());
-
 beforeEach(async () => {
-  await service.call("POST", "/test/reset");
-  service.route(shell);
-  alice = await service.signIn("alice", shell);
+  alice = await local.service.signIn("alice", local.shell);
   ({ vault } = makeVault());
   await vault.create(alice.userId, new Uint8Array(32).fill(1));
   const { deviceId } = await setUpDevice(vault, alice.userId, apiClient(), 1, 1);
@@ -42,17 +34,17 @@ beforeEach(async () => {
 
 /** Two "clear" items for alice's device: bob, who has no device, clears their chat for everyone twice. */
 async function twoItems(): Promise<void> {
-  const bob = await service.account("bob");
+  const bob = await local.service.account("bob");
   const chat = await openDirectChat(bob.userId);
   for (let i = 0; i < 2; i += 1) {
-    await service.call("POST", "/v1/messages/clear", { chatId: chat.id, forEveryone: true }, bob.accessToken);
+    await local.service.call("POST", "/v1/messages/clear", { chatId: chat.id, forEveryone: true }, bob.accessToken);
   }
-  service.sent.length = 0;
+  local.service.sent.length = 0;
 }
 
-const acks = () => service.sent.filter((request) => request.path === "/v1/messages/inbox/ack").map((request) => request.body);
+const acks = () => local.service.sent.filter((request) => request.path === "/v1/messages/inbox/ack").map((request) => request.body);
 const waiting = async () =>
-  (await service.call<{ items: unknown[] }>("GET", "/v1/messages/inbox", undefined, alice.accessToken)).items.length;
+  (await local.service.call<{ items: unknown[] }>("GET", "/v1/messages/inbox", undefined, alice.accessToken)).items.length;
 
 test.each([
   [
@@ -88,16 +80,16 @@ test.each([
 });
 
 test("calls during a run share it and make one more pass; each pass takes the main inbox, then the personas", async () => {
-  await service.account("bob");
-  const persona = await service.call<Persona>("POST", "/v1/anonymous", { username: "bob" }, alice.accessToken);
+  await local.service.account("bob");
+  const persona = await local.service.call<Persona>("POST", "/v1/anonymous", { username: "bob" }, alice.accessToken);
   expect(await startPersona(persona)).toBe(true);
-  const logged = (await service.call<unknown[]>("GET", "/test/requests")).length;
+  const logged = (await local.service.call<unknown[]>("GET", "/test/requests")).length;
 
   const run = processInbox();
   expect(processInbox()).toBe(run);
   expect(processInbox()).toBe(run);
   await run;
-  const requests = (await service.call<Array<{ path: string; persona: string | null }>>("GET", "/test/requests")).slice(logged);
+  const requests = (await local.service.call<Array<{ path: string; persona: string | null }>>("GET", "/test/requests")).slice(logged);
   const inboxes = requests.filter((request) => request.path === "/v1/messages/inbox").map((request) => request.persona);
   expect(inboxes).toEqual([null, persona.id, null, persona.id]);
 

@@ -1,12 +1,11 @@
 // Sending, the archive and the message items' rules: the pure rules as tables, and the rest on the
 // built core, the real vault and the local service with Saved Messages on one device.
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { serveCoreModule } from "../../test/core-module";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { useLocalService } from "../../test/local-service";
 import { apiClient } from "../api/client";
 import { loadCore, setUpDevice } from "../core";
 import type { MessageContent, MessageEntry } from "../message";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, withVaultLock, type Vault } from "../vault";
 import { makeVault } from "../vault/testing/vault-fixture";
 import {
@@ -115,8 +114,7 @@ describe("the rules of sending and receiving", () => {
 });
 
 describe("on the local service", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let vault: Vault;
   let deviceId: string;
   let userId: string;
@@ -125,26 +123,20 @@ describe("on the local service", () => {
   beforeAll(async () => {
     serveCoreModule();
     await loadCore();
-    service = await startLocalService();
-    shell = await installFakeShell();
   });
 
-  afterAll(() => service.close());
-
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    ({ userId } = await service.signIn("alice", shell));
+    ({ userId } = await local.service.signIn("alice", local.shell));
     ({ vault } = makeVault());
     await vault.create(userId, new Uint8Array(32).fill(1));
     ({ deviceId } = await setUpDevice(vault, userId, apiClient(), 1, 1));
     resetEngine();
     startMessaging({ userId, deviceId }, vault);
     saved = await openSavedMessages();
-    service.sent.length = 0;
+    local.service.sent.length = 0;
   });
 
-  const requests = () => service.sent.map((request) => `${request.method} ${request.path}`);
+  const requests = () => local.service.sent.map((request) => `${request.method} ${request.path}`);
 
   test.each([
     ["4097 characters", "x".repeat(4097), "Messages can be up to 4096 characters."],
@@ -187,12 +179,12 @@ describe("on the local service", () => {
       await queueArchive(contents, entries);
       return { contents, result: null };
     });
-    await service.call("POST", "/test/faults", { path: "/v1/archive", method: "POST", status: 500 });
+    await local.service.call("POST", "/test/faults", { path: "/v1/archive", method: "POST", status: 500 });
     await expect(uploadArchive()).rejects.toThrow();
     expect((await vault.read()).pendingArchive).toHaveLength(250);
-    service.sent.length = 0;
+    local.service.sent.length = 0;
     await uploadArchive();
-    const batches = service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
+    const batches = local.service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
     expect(batches.map((request) => (request.body as { entries: unknown[] }).entries.length)).toEqual([100, 100, 50]);
     expect((await vault.read()).pendingArchive).toEqual([]);
   });
@@ -205,7 +197,7 @@ describe("on the local service", () => {
     });
     let release = () => {};
     const held = withVaultLock(() => new Promise<void>((resolve) => (release = resolve)));
-    service.sent.length = 0;
+    local.service.sent.length = 0;
     await uploadArchive();
     release();
     await held;
@@ -215,13 +207,13 @@ describe("on the local service", () => {
     await onDevice(mainIdentity(), (_device, contents) => queueArchive(contents, [later]));
     expect((await vault.read()).pendingArchive.map((entry) => entry.messageId)).toEqual([later.messageId]);
     await uploadArchive();
-    const uploads = service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
+    const uploads = local.service.sent.filter((request) => request.method === "POST" && request.path === "/v1/archive");
     expect(uploads.map((request) => (request.body as { entries: unknown[] }).entries.length)).toEqual([2, 1]);
     expect((await vault.read()).pendingArchive).toEqual([]);
   });
 
   test("a \"clear\" item removes the chat's queued archive entries and unsent text, and no other chat's", async () => {
-    const bob = await service.account("bob");
+    const bob = await local.service.account("bob");
     const chat = await openDirectChat(bob.userId);
     const entry = (chatId: string): MessageEntry => ({ messageId: crypto.randomUUID(), chatId, from: userId, at: NOW, text: "t" });
     await vault.update(async (contents) => {
@@ -231,8 +223,8 @@ describe("on the local service", () => {
     await writeDraft(chat.id, "  unsent  ");
     await writeDraft(saved.id, "kept");
     expect(await readDraft(chat.id)).toBe("  unsent  ");
-    await service.call("POST", "/test/faults", { path: "/v1/archive", method: "POST", status: 500, times: 5 });
-    await service.call("POST", "/v1/messages/clear", { chatId: chat.id, forEveryone: true }, bob.accessToken);
+    await local.service.call("POST", "/test/faults", { path: "/v1/archive", method: "POST", status: 500, times: 5 });
+    await local.service.call("POST", "/v1/messages/clear", { chatId: chat.id, forEveryone: true }, bob.accessToken);
     await processInbox();
     const { pendingArchive, drafts } = await vault.read();
     expect(pendingArchive.map((pending) => pending.chatId)).toEqual([saved.id]);
@@ -253,6 +245,6 @@ describe("on the local service", () => {
     expect(requests()).toEqual([]);
     const ids = Array.from({ length: 150 }, () => crypto.randomUUID());
     await queryPresence(ids);
-    expect(service.sent.map((request) => (request.body as { userIds: string[] }).userIds)).toEqual([ids.slice(0, 100)]);
+    expect(local.service.sent.map((request) => (request.body as { userIds: string[] }).userIds)).toEqual([ids.slice(0, 100)]);
   });
 });

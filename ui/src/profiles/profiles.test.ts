@@ -1,9 +1,8 @@
 // Profiles against the local service, with the vault's contents given by the test.
 import { createCipheriv, createDecipheriv, hkdfSync } from "node:crypto";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useLocalService } from "../../test/local-service";
 import { base64url } from "../codec/base64";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { emptyContents, vault, type VaultContents } from "../vault";
 import {
   deriveSegmentKey,
@@ -80,29 +79,20 @@ describe("parseNameSegment", () => {
 });
 
 describe("the profile store", () => {
-  let service: LocalService;
-  let shell: FakeShell;
+  const local = useLocalService();
   let alice: { userId: string; accessToken: string };
   let contents: VaultContents;
 
-  beforeAll(async () => {
-    service = await startLocalService();
-    shell = await installFakeShell();
-  });
-  afterAll(() => service.close());
-
   beforeEach(async () => {
-    await service.call("POST", "/test/reset");
-    service.route(shell);
-    alice = await service.signIn("alice", shell);
+    alice = await local.service.signIn("alice", local.shell);
     contents = { ...emptyContents(), historyKey: HISTORY_KEY };
     vi.spyOn(vault, "read").mockImplementation(async () => contents);
     forgetPeerProfiles();
-    service.sent.length = 0;
+    local.service.sent.length = 0;
   });
 
   const photoIds = async (userId: string) =>
-    (await service.call<{ photos: { id: string; current: boolean }[] }>("GET", `/v1/profiles/${userId}`, undefined, alice.accessToken)).photos;
+    (await local.service.call<{ photos: { id: string; current: boolean }[] }>("GET", `/v1/profiles/${userId}`, undefined, alice.accessToken)).photos;
 
   it("saves a trimmed first name with an empty last name and reads it back", async () => {
     await saveName(alice.userId, "  Maya  ", "");
@@ -110,7 +100,7 @@ describe("the profile store", () => {
     const own = await readOwnProfile(alice.userId);
     expect(own).toMatchObject({ first: "Maya", last: "", name: "Maya", bio: "Night owl" });
     expect(Object.keys(own.keys)).toEqual(["name", "bio"]);
-    const { segments } = await service.call<{ segments: { blob: string }[] }>("GET", `/v1/profiles/${alice.userId}`, undefined, alice.accessToken);
+    const { segments } = await local.service.call<{ segments: { blob: string }[] }>("GET", `/v1/profiles/${alice.userId}`, undefined, alice.accessToken);
     const key = base64url.decode(own.keys.name!);
     const plain = await openProfileSegment(key, alice.userId, "name", base64url.decode(segments[0]!.blob));
     expect(JSON.parse(new TextDecoder().decode(plain))).toEqual({ f: "Maya", l: "" });
@@ -120,7 +110,7 @@ describe("the profile store", () => {
     await saveName(alice.userId, "Maya", "Lind");
     await saveName(alice.userId, " ", "");
     await saveName(alice.userId, "", "");
-    expect(service.sent.filter((request) => request.method === "DELETE").map((request) => request.path)).toEqual([
+    expect(local.service.sent.filter((request) => request.method === "DELETE").map((request) => request.path)).toEqual([
       "/v1/profiles/me/segments/name",
       "/v1/profiles/me/segments/name",
     ]);
@@ -134,7 +124,7 @@ describe("the profile store", () => {
     ["a bio of 301", () => saveSegment(alice.userId, "bio", "x".repeat(301)), "Bios can be up to 300 characters."],
   ])("refuses %s before any request", async (_, save, message) => {
     await expect(save()).rejects.toThrow(message);
-    expect(service.sent).toEqual([]);
+    expect(local.service.sent).toEqual([]);
   });
 
   it("needs the history key", async () => {
@@ -144,7 +134,7 @@ describe("the profile store", () => {
   });
 
   it("refuses a damaged own segment with the unknown format", async () => {
-    await service.call("PUT", "/v1/profiles/me/segments/bio", { blob: base64url.encode(new Uint8Array(60).fill(1)) }, alice.accessToken);
+    await local.service.call("PUT", "/v1/profiles/me/segments/bio", { blob: base64url.encode(new Uint8Array(60).fill(1)) }, alice.accessToken);
     await expect(readOwnProfile(alice.userId)).rejects.toThrow(UNKNOWN_FORMAT);
   });
 
@@ -170,7 +160,7 @@ describe("the profile store", () => {
   describe("a peer's profile", () => {
     /** Bob's profile with a PNG photo of the pixel size, and the keys he would share. */
     async function bobShares(width = 640, height = 640) {
-      const bob = await service.signIn("bob", shell);
+      const bob = await local.service.signIn("bob", local.shell);
       await saveName(bob.userId, "Bob", "Brown");
       await saveSegment(bob.userId, "bio", "Hoots");
       const png = new Uint8Array(64);
@@ -179,7 +169,7 @@ describe("the profile store", () => {
       new DataView(png.buffer).setUint32(20, height);
       await uploadProfilePhoto(bob.userId, png);
       const { keys } = await readOwnProfile(bob.userId);
-      await service.signIn("alice2", shell);
+      await local.service.signIn("alice2", local.shell);
       return { bob, keys, png };
     }
 
@@ -201,10 +191,10 @@ describe("the profile store", () => {
     it("shares one read between concurrent calls until forgotten; a failed vault read is not kept", async () => {
       const { bob, keys } = await bobShares();
       contents = { ...contents, profileKeys: { [bob.userId]: keys } };
-      service.sent.length = 0;
+      local.service.sent.length = 0;
       const reads = await Promise.all([peerProfile(bob.userId), peerProfile(bob.userId), peerProfile(bob.userId)]);
       expect(new Set(reads).size).toBe(1);
-      const profileReads = () => service.sent.filter((request) => request.path === `/v1/profiles/${bob.userId}`).length;
+      const profileReads = () => local.service.sent.filter((request) => request.path === `/v1/profiles/${bob.userId}`).length;
       expect(profileReads()).toBe(1);
       await peerProfile(bob.userId);
       expect(profileReads()).toBe(1);
