@@ -102,7 +102,7 @@ const probeScript = `${probeHelpers({ apiBase, email: "sam@example.test" })}
       stage: "about",
       label: about.getAttribute("aria-label"),
       text: about.innerText,
-      badge: about.querySelector(".tw-business-head bdi").textContent,
+      badge: about.querySelector(".tw-business-head > :not(.tw-business-name) bdi")?.textContent ?? null,
       away: document.querySelector(".tw-business-away")?.textContent ?? null,
       state,
       openStates: openStates(),

@@ -132,7 +132,8 @@ describe("BusinessEditor", () => {
 
     fireEvent.click(button("Remove /hours"));
     expect(shortcuts()).toHaveLength(1);
-    for (let n = 1; n < 50; n += 1) fireEvent.click(button("Add quick reply"));
+    const add = button("Add quick reply");
+    for (let n = 1; n < 50; n += 1) fireEvent.click(add);
     expect(shortcuts()).toHaveLength(50);
     expect((button("Add quick reply") as HTMLButtonElement).disabled).toBe(true);
   });
