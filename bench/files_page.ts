@@ -4,9 +4,10 @@ import { apiClient } from "../ui/src/api/client";
 import { expectData } from "../ui/src/api/expect-data";
 import { storeSession } from "../ui/src/bridge/shell-bridge";
 import { base64url } from "../ui/src/codec/base64";
-import { fileChunks } from "../ui/src/files/chunk-crypto";
-import { CHUNK_PLAIN_BYTES } from "../ui/src/files/limits";
+import { chunkCipherLength, fileChunks } from "../ui/src/files/chunk-crypto";
+import { CHUNK_BYTES, CHUNK_PLAIN_BYTES } from "../ui/src/files/limits";
 import { downloadFile, uploadFile } from "../ui/src/files/transfer";
+import { invoke } from "../ui/src/shell/invoke";
 
 export interface FilesFigures {
   size: number;
@@ -18,6 +19,10 @@ export interface FilesFigures {
   downloadStartedAt: number;
   downloadEndedAt: number;
   matches: boolean;
+  /** The same chunks through the bridge alone: PUT into a second upload, GET of the first; and one bare crossing. */
+  bridgePutMs: number;
+  bridgeGetMs: number;
+  crossingMs: number;
 }
 
 const RANDOM_STEP = 65_536;
@@ -65,9 +70,46 @@ async function sameBytes(a: Blob, b: Blob): Promise<boolean> {
   return true;
 }
 
+/** PUTs `chunks` sealed-size chunks into a fresh upload of the chat and GETs every chunk of `fileId`, without crypto. */
+async function bridgeOnly(chatId: string, fileId: string, size: number): Promise<{ putMs: number; getMs: number }> {
+  const client = apiClient();
+  const { chunks, cipherSize } = fileChunks(size);
+  const opened = await expectData(client.POST("/v1/files", { body: { chatId, size: cipherSize, chunkSize: CHUNK_BYTES } }));
+  const sealed = new Uint8Array(CHUNK_BYTES);
+  let started = performance.now();
+  for (let index = 0; index < chunks; index += 1) {
+    const body = index < chunks - 1 ? sealed : sealed.subarray(0, chunkCipherLength(size, index));
+    await expectData(
+      client.PUT("/v1/files/{fileId}/chunks/{index}", {
+        params: { path: { fileId: opened.fileId ?? "", index } },
+        body: body as unknown as string,
+        bodySerializer: (bytes: string) => bytes,
+        headers: { "Content-Type": "application/octet-stream" },
+      }),
+    );
+  }
+  const putMs = performance.now() - started;
+  started = performance.now();
+  for (let index = 0; index < chunks; index += 1) {
+    await expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "arrayBuffer" }));
+  }
+  return { putMs, getMs: performance.now() - started };
+}
+
+/** The mean time of one bare command's round trip through the shell. */
+async function crossingMs(): Promise<number> {
+  const times = 200;
+  const started = performance.now();
+  for (let i = 0; i < times; i += 1) await invoke("plugin:app|version");
+  return (performance.now() - started) / times;
+}
+
 const settle = () => new Promise((resolve) => setTimeout(resolve, 1500));
 
-/** Gives the page's client the access token (no refresh token, so the page stays where it is), then times the baseline, the upload and the download. */
+/**
+ * Gives the page's client the access token (no refresh token, so the start page stays), then times the baseline,
+ * the upload, the download and the bridge's share of them.
+ */
 export async function runFilesBench(accessToken: string, size: number): Promise<FilesFigures> {
   await storeSession({ accessToken });
   const chat = await expectData(apiClient().POST("/v1/chats/self"));
@@ -86,7 +128,11 @@ export async function runFilesBench(accessToken: string, size: number): Promise<
   const received = await downloadFile(attachment, () => {});
   const downloadMs = performance.now() - started;
   const downloadEndedAt = Date.now();
+  const bridge = await bridgeOnly(chatId, fileId, size);
   return {
+    bridgePutMs: bridge.putMs,
+    bridgeGetMs: bridge.getMs,
+    crossingMs: await crossingMs(),
     size,
     chunks: fileChunks(size).chunks,
     rawSealMs: raw.sealMs,
