@@ -62,15 +62,14 @@ async function rawCrypto(file: Blob): Promise<{ sealMs: number; openMs: number }
 async function sameBytes(a: Blob, b: Blob): Promise<boolean> {
   if (a.size !== b.size) return false;
   for (let at = 0; at < a.size; at += CHUNK_PLAIN_BYTES) {
-    const [left, right] = await Promise.all([a.slice(at, at + CHUNK_PLAIN_BYTES).arrayBuffer(), b.slice(at, at + CHUNK_PLAIN_BYTES).arrayBuffer()]);
-    const x = new Uint8Array(left);
-    const y = new Uint8Array(right);
+    const part = (blob: Blob) => blob.slice(at, at + CHUNK_PLAIN_BYTES).arrayBuffer();
+    const [x, y] = (await Promise.all([part(a), part(b)])).map((bytes) => new Uint8Array(bytes)) as [Uint8Array, Uint8Array];
     for (let i = 0; i < x.length; i += 1) if (x[i] !== y[i]) return false;
   }
   return true;
 }
 
-/** PUTs `chunks` sealed-size chunks into a fresh upload of the chat and GETs every chunk of `fileId`, without crypto. */
+/** Zero chunks of the sealed sizes PUT into a fresh upload of the chat, then every chunk of `fileId` GET, without crypto. */
 async function bridgeOnly(chatId: string, fileId: string, size: number): Promise<{ putMs: number; getMs: number }> {
   const client = apiClient();
   const { chunks, cipherSize } = fileChunks(size);
@@ -91,7 +90,8 @@ async function bridgeOnly(chatId: string, fileId: string, size: number): Promise
   const putMs = performance.now() - started;
   started = performance.now();
   for (let index = 0; index < chunks; index += 1) {
-    await expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "arrayBuffer" }));
+    const path = { fileId, index };
+    await expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path }, parseAs: "arrayBuffer" }));
   }
   return { putMs, getMs: performance.now() - started };
 }
