@@ -110,6 +110,14 @@ describe("arriving messages", () => {
     expect(screen.getByRole("region", { name: "Chat view" }).dataset.chat).toBe("a");
   });
 
+  test("the first message of a chat not listed yet is told once the list holds the chat", async () => {
+    await withChat();
+    engine.chats = [testChat("a"), testChat("n")];
+    act(() => engine.raise("message", testEntry("n", "n1", Date.now(), { text: "first words" })));
+    expect(await screen.findByRole("button", { name: "New from @user_n" })).toBeTruthy();
+    expect(engine.showNotification).toHaveBeenCalledWith({ id: "n1", chatId: "n", title: "@user_n", text: "first words" }, "full");
+  });
+
   test.each([
     { name: "a muted chat: nothing, and no count without badgeMuted", fields: { mutedUntil: "2999-01-01T00:00:00.000Z" }, desktop: false, inApp: true, notice: false, sound: false, badge: 0 },
     { name: "a desktop notification shown: no in-app notice, the sound", fields: {}, desktop: true, inApp: true, notice: false, sound: true, badge: 1 },

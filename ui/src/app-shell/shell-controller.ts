@@ -225,7 +225,17 @@ export class ShellController {
       const kept = (data.recent[entry.chatId] ?? []).filter((earlier) => earlier.messageId !== entry.messageId);
       return { recent: { ...data.recent, [entry.chatId]: [...kept, entry] }, typing: { ...data.typing, [entry.chatId]: 0 } };
     });
-    if (!chat) this.reloadList();
+    if (!chat) this.loadNewChat(entry, before);
+  }
+
+  /** A message of a chat not listed yet (its first, processed beside the welcome) is told once the list holds it. */
+  private loadNewChat(entry: MessageEntry, before: readonly MessageEntry[]): void {
+    this.loadList()
+      .then(() => {
+        const listed = this.store.chat(entry.chatId);
+        if (listed && !this.isOwn(entry.from)) return this.decideNotice(listed, entry, before);
+      })
+      .catch(ignore);
   }
 
   onRevoked({ chatId, messageId }: EngineEvents["revoked"]): void {
