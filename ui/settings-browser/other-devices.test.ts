@@ -141,8 +141,9 @@ test("a wrong number on A1's card stops A2's login for good; the right one lets 
   await card.getByLabel("Number").fill(String(number === 99 ? 98 : number + 1));
   await card.getByRole("button", { name: "Log in" }).click();
   await card.getByText("That number doesn’t match, so the login was stopped.").waitFor();
+  // The card closes itself 4.5 s later: read it before the picture, which a loaded machine makes slow.
+  expect(await card.getByRole("button", { name: "Log in" }).isDisabled({ timeout: 2_000 })).toBe(true);
   await page.screenshot({ path: `${SHOTS}/approval-card-wrong-en-vault.png` });
-  expect(await card.getByRole("button", { name: "Log in" }).isDisabled()).toBe(true);
   await card.waitFor({ state: "detached", timeout: 10_000 });
   await a2.page.getByText("The login was refused on your other device. Go back to try again.").waitFor(SOON);
   expect(await a2.page.getByLabel("Number", { exact: true }).count()).toBe(0);
