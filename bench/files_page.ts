@@ -23,6 +23,7 @@ export interface FilesFigures {
   bridgePutMs: number;
   bridgeGetMs: number;
   crossingMs: number;
+  chunkCrossingMs: number;
 }
 
 const RANDOM_STEP = 65_536;
@@ -96,12 +97,14 @@ async function bridgeOnly(chatId: string, fileId: string, size: number): Promise
   return { putMs, getMs: performance.now() - started };
 }
 
-/** The mean time of one bare command's round trip through the shell. */
-async function crossingMs(): Promise<number> {
-  const times = 200;
-  const started = performance.now();
-  for (let i = 0; i < times; i += 1) await invoke("plugin:app|version");
-  return (performance.now() - started) / times;
+/** The mean time of one command's round trip through the shell, bare and with a sealed chunk's bytes as its body. */
+async function crossingMs(): Promise<{ bare: number; withChunk: number }> {
+  const mean = async (times: number, body?: Uint8Array) => {
+    const started = performance.now();
+    for (let i = 0; i < times; i += 1) await invoke("plugin:app|version", {}, body);
+    return (performance.now() - started) / times;
+  };
+  return { bare: await mean(200), withChunk: await mean(10, new Uint8Array(CHUNK_BYTES)) };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 1500));
@@ -129,10 +132,12 @@ export async function runFilesBench(accessToken: string, size: number): Promise<
   const downloadMs = performance.now() - started;
   const downloadEndedAt = Date.now();
   const bridge = await bridgeOnly(chatId, fileId, size);
+  const crossing = await crossingMs();
   return {
     bridgePutMs: bridge.putMs,
     bridgeGetMs: bridge.getMs,
-    crossingMs: await crossingMs(),
+    crossingMs: crossing.bare,
+    chunkCrossingMs: crossing.withChunk,
     size,
     chunks: fileChunks(size).chunks,
     rawSealMs: raw.sealMs,
