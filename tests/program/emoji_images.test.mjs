@@ -1,27 +1,10 @@
 // The real program loads the web host's emoji images under the page security policy: the local
 // service serves the build's stand-ins over TLS with the development server certificate, which a
 // development build's webview trusts for the web host; an image the host does not have fails.
-import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { startLocalService } from "./local_service.mjs";
-import { check, finish, probe, program, runProgram } from "./harness.mjs";
+import { startEmojiWebHost } from "./emoji_web_host.mjs";
+import { check, finish, probe, runProgram } from "./harness.mjs";
 
-const build = dirname(program);
-const cached = (name) => readFileSync(join(build, "CMakeCache.txt"), "utf8").match(new RegExp(`^${name}:[A-Z]*=(.*)$`, "m"))?.[1];
-const apiHost = process.env.VELMOR_TEST_API_HOST;
-const webHost = cached("VELMOR_WEB_HOST");
-if (!apiHost || !webHost) throw new Error("run this through ctest");
-if (webHost !== apiHost) {
-    // The local service stands in for the web host only where it is the API host too.
-    console.log(`ok - skipped: the web host ${webHost} is not the local service at ${apiHost}`);
-    process.exit(0);
-}
-const devCa = join(build, "devca");
-process.env.VELMOR_API_BASE ??= `https://${apiHost}`;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
-const { stop } = await startLocalService(["--emoji-images", join(build, "emoji", "web-host")]);
+const { origin, stop } = await startEmojiWebHost();
 
 const { report } = await runProgram({
     probeScript: probe(`
@@ -29,7 +12,7 @@ const { report } = await runProgram({
             const image = new Image();
             image.onload = () => resolve(image.naturalWidth);
             image.onerror = () => resolve(0);
-            image.src = ${JSON.stringify(`https://${webHost}`)} + path;
+            image.src = ${JSON.stringify(origin)} + path;
         });
         return {
             threeD: await load("/emoji/3d/1f600.webp"),
