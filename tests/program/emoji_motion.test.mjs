@@ -1,6 +1,7 @@
 // An animated emoji plays in the real program's webview, and under reduced motion the page draws the
 // still, which does not move. GTK's gtk-enable-animations=false (settings.ini in the session's XDG
-// config home, as Xvfb runs no XSETTINGS daemon) reaches the page as prefers-reduced-motion: reduce.
+// config home, as Xvfb runs no XSETTINGS daemon) reaches the page as prefers-reduced-motion: reduce;
+// the appearance's "Reduce animations" does the same with GTK's animations on.
 // The emoji is the page's own: an official message "😀" in the official channel. The window is
 // photographed, then the probe moves that image, 256 × 256, onto a white cover of the page and the
 // test compares the X display's pictures taken 120 ms apart: more than one means it moves.
@@ -18,9 +19,9 @@ const shots = join(dirname(program), "program-screenshots");
 mkdirSync(shots, { recursive: true });
 const COVER_AFTER_MS = 2000;
 
-// Signs up once; on every later start opens the official channel and reports its emoji image, which
-// it then moves onto the cover.
-const probeScript = probe(`${probeHelpers({ apiBase: process.env.VELMOR_API_BASE, email: "eve@example.test" })}
+// Signs up once; on every later start stores the appearance's "Reduce animations" as `reduceMotion`
+// asks, opens the official channel and reports its emoji image, which it then moves onto the cover.
+const probeScript = (reduceMotion) => probe(`${probeHelpers({ apiBase: process.env.VELMOR_API_BASE, email: "eve@example.test" })}
     if (onStart && stage() === null) {
         await control("POST", "/test/official", { body: "😀" });
         await signUpByCode("eve_motion");
@@ -29,11 +30,18 @@ const probeScript = probe(`${probeHelpers({ apiBase: process.env.VELMOR_API_BASE
     if (!onChats) return { stage: "elsewhere", path: location.pathname };
     if (stage() === "signed-up") await nameYourself("Eve");
     stage("named");
+    const appearance = JSON.parse(localStorage.getItem("tw-appearance") ?? "{}");
+    if ((appearance.reduceMotion === true) !== ${reduceMotion}) {
+        localStorage.setItem("tw-appearance", JSON.stringify({ ...appearance, reduceMotion: ${reduceMotion} }));
+        location.reload();
+        return { stage: "stored" };
+    }
     const official = await until(() => [...document.querySelectorAll(".tw-chat-row")].find((row) => row.textContent.includes("😀")), "the official channel");
     official.click();
     const image = await until(() => document.querySelector(".tw-official-thread img.tw-emoji-img"), "the emoji image");
     await until(() => image.complete, "the image's load");
     const reduced = matchMedia("(prefers-reduced-motion: reduce)").matches;
+    const motion = document.documentElement.dataset.motion;
     // The display shows a page change a moment after the DOM has it.
     await sleep(1000);
     setTimeout(() => {
@@ -45,7 +53,7 @@ const probeScript = probe(`${probeHelpers({ apiBase: process.env.VELMOR_API_BASE
         cover.append(image);
         document.body.append(cover);
     }, ${COVER_AFTER_MS});
-    return { stage: "shown", reduced, src: image.src.slice(${JSON.stringify(origin)}.length), width: image.naturalWidth };
+    return { stage: "shown", reduced, motion, src: image.src.slice(${JSON.stringify(origin)}.length), width: image.naturalWidth };
 `);
 
 // The distinct pictures of the display over eight samples 120 ms apart, the first kept as `name`, and
@@ -67,9 +75,9 @@ async function distinctPictures(name) {
 }
 
 // Runs the program until the page shows the emoji, photographs it and samples the covered display.
-async function shown(name) {
+async function shown(name, { reduceMotion = false } = {}) {
     const reports = [];
-    const started = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+    const started = startProgram({ probeScript: probeScript(reduceMotion), env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
     try {
         const report = await within(120000, `the ${name} image`, async () => reports.find((candidate) => candidate.value?.stage === "shown" || candidate.error));
         if (!report.value) return { error: report.error, pictures: 0 };
@@ -87,22 +95,27 @@ async function shown(name) {
 }
 
 const gtkSettings = join(process.env.XDG_CONFIG_HOME, "gtk-3.0");
-const reduceMotion = (on) => {
+const gtkAnimations = (on) => {
     mkdirSync(gtkSettings, { recursive: true });
-    writeFileSync(join(gtkSettings, "settings.ini"), `[Settings]\ngtk-enable-animations=${on ? "false" : "true"}\n`);
+    writeFileSync(join(gtkSettings, "settings.ini"), `[Settings]\ngtk-enable-animations=${on}\n`);
 };
 
 try {
-    reduceMotion(false);
+    gtkAnimations(true);
     const full = await shown("emoji-motion-full");
     check(full.width > 0 && full.reduced === false && full.src === "/status/1f600.webp", "with animations on the page draws the animated image", full);
     check(full.covered && full.pictures > 1, "and it plays", full);
 
-    reduceMotion(true);
+    gtkAnimations(false);
     const reduced = await shown("emoji-motion-reduced");
     check(reduced.reduced === true, "gtk-enable-animations=false reaches the page as prefers-reduced-motion: reduce", reduced);
     check(reduced.width > 0 && reduced.src === "/status/1f600.still.webp", "under reduced motion the page draws the still", reduced);
     check(reduced.covered && reduced.pictures === 1, "and nothing moves", reduced);
+
+    gtkAnimations(true);
+    const chosen = await shown("emoji-motion-setting", { reduceMotion: true });
+    check(chosen.reduced === false && chosen.motion === "reduced", "the appearance's \"Reduce animations\" marks the page with animations on", chosen);
+    check(chosen.src === "/status/1f600.still.webp" && chosen.covered && chosen.pictures === 1, "and its emoji is the still, which does not move", chosen);
 } finally {
     stop();
     rmSync(samples, { recursive: true, force: true });
