@@ -32,8 +32,9 @@ export function sendFromChromium({ tokens, to, text }) {
 }
 
 // Signs the user in on the chat view page; `step({do, ...})` resolves with the step's value or rejects
-// with its error, `close()` ends the client, `output()` is what it printed besides its answers.
-export async function startChromiumPeer({ tokens }) {
+// with its error, `close()` ends the client, `output()` is what it printed besides its answers. On
+// `page: "attachments"` its chat view also shows and sends files and photos.
+export async function startChromiumPeer({ tokens, page = "chat-view" }) {
   // The fake shell's WebSocket bridge uses Node's WebSocket client.
   const { child, setUp } = startClient("ui/chat-view-browser/chat-peer.ts", tokens, "--experimental-websocket");
   let output = "";
@@ -54,7 +55,7 @@ export async function startChromiumPeer({ tokens }) {
       waiting.push((answer) => (answer.ok ? resolve(answer.value) : reject(new Error(`${answer.error}\n${output.slice(-2000)}`))));
     });
   const first = answered();
-  child.stdin.write(`${JSON.stringify(setUp)}\n`);
+  child.stdin.write(`${JSON.stringify({ ...setUp, page })}\n`);
   await first;
   return {
     step(step) {

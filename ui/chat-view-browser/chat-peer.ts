@@ -4,7 +4,8 @@
 // tsx (and Node's WebSocket client). The first line is the set-up; every later line is one step, and
 // each answers one line on standard output, {"ok": true, "value": ...} or {"ok": false, "error": "..."}.
 //   set-up: {"apiBase": "https://host:port", "harnessDist": "...", "webHost": "host:port",
-//            "tokens": {"userId", "accessToken", "refreshToken"}}
+//            "tokens": {"userId", "accessToken", "refreshToken"}, "page"?: "chat-view" | "attachments"}
+//            (the attachments page shows the same chat view inside the chat's attachments)
 //   steps:  {"do": "open", "username"}                  opens the chat with the user and shows it, live
 //           {"do": "send", "text"}                      sends a text from the composer
 //           {"do": "type", "text", "delayMs"}           types into the composer key by key, then empties it
@@ -12,6 +13,9 @@
 //           {"do": "await", "text"}                     waits for a message with the text
 //           {"do": "reply", "to", "part", "text"}       replies to a message quoting the selected part
 //           {"do": "mark", "text"}                      the delivery mark's label of an own message
+//           {"do": "photo", "at"}                       waits for a message's photo and decodes it as shown:
+//                                                       {w, h, box: {w, h}, samples} with the [r, g, b] at
+//                                                       each [x, y] fraction of "at"
 import { createInterface } from "node:readline";
 import type { Page } from "playwright-core";
 import { startChromium } from "../browser/chromium";
@@ -25,6 +29,7 @@ interface SetUp {
   harnessDist: string;
   webHost: string;
   tokens: SessionTokens;
+  page?: "chat-view" | "attachments";
 }
 
 type Step =
@@ -35,7 +40,8 @@ type Step =
   | { do: "show" }
   | { do: "await"; text: string }
   | { do: "reply"; to: string; part: string; text: string }
-  | { do: "mark"; text: string };
+  | { do: "mark"; text: string }
+  | { do: "photo"; at: Array<[number, number]> };
 
 const WAIT_MS = 60_000;
 
@@ -69,6 +75,24 @@ async function select(page: Page, text: string, part: string): Promise<void> {
   }, part);
 }
 
+/** The first message photo as the page shows it, loaded with a tap when it does not load by itself. */
+async function shownPhoto(page: Page, at: Array<[number, number]>) {
+  const photo = page.locator(".tw-photo img");
+  await photo.or(page.locator(".tw-photo-load")).first().waitFor({ timeout: WAIT_MS });
+  if ((await photo.count()) === 0) await page.locator(".tw-photo-load").first().click();
+  await photo.first().waitFor({ timeout: WAIT_MS });
+  return photo.first().evaluate(async (image: HTMLImageElement, fractions) => {
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
+    const context = canvas.getContext("2d")!;
+    context.drawImage(image, 0, 0);
+    const samples = fractions.map(([x, y]) => Array.from(context.getImageData(Math.floor(x * canvas.width), Math.floor(y * canvas.height), 1, 1).data.slice(0, 3)));
+    const box = image.getBoundingClientRect();
+    return { w: image.naturalWidth, h: image.naturalHeight, box: { w: box.width, h: box.height }, samples };
+  }, at);
+}
+
 async function main(): Promise<void> {
   const lines = createInterface({ input: process.stdin })[Symbol.asyncIterator]();
   const first = await lines.next();
@@ -79,7 +103,7 @@ async function main(): Promise<void> {
   try {
     await new FakeShell({ apiBase: setUp.apiBase }).install(browser.context);
     const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-    await page.goto(`${pages.origin}/harness/chat-view/`);
+    await page.goto(`${pages.origin}/harness/${setUp.page ?? "chat-view"}/`);
     await page.waitForFunction(() => "velmorHarness" in window);
     const on = <T, A>(fn: (harness: ChatViewHarness, arg: A) => T | Promise<T>, arg: A) =>
       page.evaluate(`(${fn.toString()})(window.velmorHarness, ${JSON.stringify(arg)})`) as Promise<T>;
@@ -114,6 +138,7 @@ async function main(): Promise<void> {
         await article(page, text).waitFor({ timeout: WAIT_MS });
       },
       mark: ({ text }: { text: string }) => article(page, text).locator(".tw-delivery").getAttribute("aria-label", { timeout: WAIT_MS }),
+      photo: ({ at }: { at: Array<[number, number]> }) => shownPhoto(page, at),
     };
     for (let next = await lines.next(); !next.done; next = await lines.next()) {
       const step = JSON.parse(next.value) as Step;

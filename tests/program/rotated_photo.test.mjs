@@ -1,0 +1,133 @@
+// A photo sent from the real program, in a window under Xvfb, reaching the other side upright: B signs up
+// in the program through its own pages and opens its chat with A (a user of the real chat view, inside the
+// chat's attachments, in Chromium); B puts a JPEG stored sideways with EXIF orientation 6 (60 × 40, red
+// left, blue right) in the composer's file chooser and sends it; A's page shows it as a portrait with red
+// on top. The window with the sent photo is photographed (program-screenshots/ in the build tree).
+import { readFileSync } from "node:fs";
+import { startChromiumPeer } from "./engine_sender.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
+import { check, finish, program, screenshot, startProgram, within } from "./harness.mjs";
+import { probeHelpers } from "./probe_helpers.mjs";
+
+const apiBase = useBuildTreeService(program);
+
+const B = { email: "bea@example.test", username: "bea", name: "Bea" };
+const A = "ann";
+const GREETING = "Send me the photo of the sign, please";
+const SIDEWAYS = readFileSync(new URL("../../ui/test/fixtures/files/rotated.jpg", import.meta.url));
+const STEP = "/v1/probe-step/";
+const SHOT = "/v1/probe-shot/";
+
+const probeScript = `${probeHelpers({ apiBase, email: B.email })}
+  // The test reads these requests from the service's log: a step reached, or a picture to take.
+  const mark = (name) => control("GET", ${JSON.stringify(STEP)} + name).catch(() => undefined);
+  const shot = async (name) => {
+    await document.fonts.ready;
+    await sleep(300);
+    await control("GET", ${JSON.stringify(SHOT)} + name).catch(() => undefined);
+    await sleep(2500);
+  };
+  const row = () => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes("@${A}"));
+  if (onStart && stage() === null) {
+    await signUpByCode(${JSON.stringify(B.username)});
+    return { stage: "signed-up" };
+  }
+  if (onChats && stage() === "signed-up") {
+    await nameYourself(${JSON.stringify(B.name)});
+    stage("sending");
+    localStorage.setItem("tw-appearance", JSON.stringify({ lang: "en", theme: "vault" }));
+    setTimeout(() => location.reload(), 1500);
+    return { stage: "named" };
+  }
+  if (onChats && stage() === "sending") {
+    stage("done");
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    await mark("chats");
+    (await until(row, "the chat with @${A}", 120000)).click();
+    await until(() => document.querySelector("textarea.tw-composer-input"), "the composer");
+    // The chooser gets the file as a user's pick would give it.
+    const chooser = await until(() => document.querySelector('input[type="file"][aria-label="Choose files"]'), "the file chooser");
+    const bytes = Uint8Array.from(atob(${JSON.stringify(SIDEWAYS.toString("base64"))}), (c) => c.charCodeAt(0));
+    const picked = new DataTransfer();
+    picked.items.add(new File([bytes], "sign.jpg", { type: "image/jpeg" }));
+    chooser.files = picked.files;
+    chooser.dispatchEvent(new Event("change", { bubbles: true }));
+    const held = () => document.querySelectorAll('.tw-tray[aria-label="Files to send"] li.tw-tray-item').length;
+    await until(() => held() > 0, "the photo in the tray");
+    const trayItems = held();
+    (await until(() => { const send = document.querySelector('button[aria-label="Send"]'); return send && !send.disabled && send; }, "the send button")).click();
+    const own = await until(() => { const image = document.querySelector(".tw-photo img"); return image?.complete && image.naturalWidth > 0 && image; }, "the sent photo", 60000);
+    const sent = { trayItems, trayAfter: held(), w: own.naturalWidth, h: own.naturalHeight };
+    await mark("sent");
+    await shot("photo-sent-en-vault");
+    return { stage: "sent", ...sent };
+  }
+  return { stage: "elsewhere", path: location.pathname, stored: stage() };
+`;
+
+const service = await startLocalService();
+const reports = [];
+let bea;
+let peer;
+let watching = true;
+const steps = new Set();
+const shots = new Map();
+// The steps and pictures B's page asked for, as the service logged them.
+const watchingRequests = (async () => {
+  while (watching) {
+    for (const { path } of await service.control("GET", "/test/requests").catch(() => [])) {
+      if (path.startsWith(STEP)) steps.add(path.slice(STEP.length));
+      const name = path.startsWith(SHOT) ? path.slice(SHOT.length) : "";
+      if (name && !shots.has(name)) shots.set(name, screenshot(name));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+})();
+// Waits for B's page to reach what `reached` tells; a failed probe ends the wait at once.
+async function fromB(what, reached) {
+  const failed = () => reports.find((report) => report.error);
+  const found = await within(150000, what, async () => failed() ?? reached()).catch(() => undefined);
+  if (found && !found.error) return found;
+  throw new Error(`no ${what} from B: ${found?.error ?? "timed out"}; reports ${JSON.stringify(reports)}\n${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}`);
+}
+const step = (name) => fromB(`step "${name}"`, () => steps.has(name));
+const reported = async (want) => (await fromB(`"${want}"`, () => reports.find((report) => report.value?.stage === want))).value;
+
+try {
+  await service.control("POST", "/test/pow", { difficulty: 8 });
+  bea = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+  await reported("named");
+  await step("chats");
+
+  const connections = () => service.control("GET", "/test/realtime/connections");
+  const socketOfB = await within(30000, "B's socket", async () => (await connections()).find((connection) => connection.deviceIds.length > 0));
+  const { user: ann, session } = await service.control("POST", "/test/accounts", { username: A });
+  await service.control("POST", "/test/contacts", { userId: ann.id, otherId: socketOfB.userId });
+  peer = await startChromiumPeer({ tokens: { userId: ann.id, ...session }, page: "attachments" });
+  await peer.step({ do: "open", username: B.username });
+  await peer.step({ do: "send", text: GREETING });
+
+  const sent = await reported("sent");
+  check(sent.trayItems === 1 && sent.trayAfter === 0, "the chosen photo sat in the tray, which the send emptied", sent);
+  check(sent.w === 40 && sent.h === 60, "B's own bubble shows the photo upright", sent);
+
+  // Stored as a landscape of red left and blue right: upright it is a portrait, red on top, blue below.
+  const photo = await peer.step({ do: "photo", at: [[0.5, 0.15], [0.5, 0.85], [0.15, 0.3], [0.85, 0.3]] });
+  const near = ([r, g, b], [wr, wg, wb]) => Math.abs(r - wr) + Math.abs(g - wg) + Math.abs(b - wb) < 90;
+  const [RED, BLUE] = [[255, 0, 0], [0, 0, 255]];
+  check(photo.w === 40 && photo.h === 60, "A decodes a portrait of 40 × 60", photo);
+  check(photo.box.h > photo.box.w, "and its bubble shows it taller than wide", photo);
+  check(near(photo.samples[0], RED) && near(photo.samples[1], BLUE), "with the stored left half, red, on top", photo.samples);
+  // Across the upper rows the colour does not change: an unturned picture would split them.
+  check(near(photo.samples[2], photo.samples[3]), "and no colour split from left to right", photo.samples);
+
+  const taken = await Promise.all(shots.values());
+  check(shots.has("photo-sent-en-vault") && taken.every(Boolean), "the window with the sent photo was photographed", [...shots.keys()]);
+} finally {
+  watching = false;
+  await watchingRequests.catch(() => undefined);
+  await peer?.close();
+  bea?.child.kill("SIGTERM");
+  service.stop();
+}
+finish();
