@@ -5,10 +5,11 @@
 // line. All of it in one load of B's chats page, through its realtime socket. The window with the open
 // chat is then photographed in English and Arabic, dark and light (program-screenshots/ in the build
 // tree). B's page tells the test where it is by requests the service logs.
-import { startChromiumPeer } from "./engine_sender.mjs";
+import { startContactPeer } from "./engine_sender.mjs";
 import { startLocalService, useBuildTreeService } from "./local_service.mjs";
-import { check, finish, program, screenshot, startProgram, within } from "./harness.mjs";
+import { check, finish, program, startProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
+import { followProbe, probeMarks } from "./probe_steps.mjs";
 
 const apiBase = useBuildTreeService(program);
 
@@ -19,18 +20,8 @@ const SENT = "Yes! The train leaves at nine from platform four";
 const PART = "at nine from platform four";
 const REPLY = "Perfect, I will wait by the clock";
 const LOOKS = [["en", "vault"], ["en", "daylight"], ["ar", "vault"], ["ar", "daylight"]];
-const STEP = "/v1/probe-step/";
-const SHOT = "/v1/probe-shot/";
 
-const probeScript = `${probeHelpers({ apiBase, email: B.email })}
-  // The test reads these requests from the service's log: a step reached, or a picture to take.
-  const mark = (name) => control("GET", ${JSON.stringify(STEP)} + name).catch(() => undefined);
-  const shot = async (name) => {
-    await document.fonts.ready;
-    await sleep(300);
-    await control("GET", ${JSON.stringify(SHOT)} + name).catch(() => undefined);
-    await sleep(2500);
-  };
+const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
   const row = () => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes("@${A}"));
   const article = (text) => [...document.querySelectorAll('[role="article"]')].find((found) => found.textContent.includes(text));
   const subtitle = () => document.querySelector(".tw-chat-header-subtitle")?.textContent ?? null;
@@ -119,29 +110,7 @@ const service = await startLocalService();
 const reports = [];
 let bea;
 let peer;
-let watching = true;
-const steps = new Set();
-const shots = new Map();
-// The steps and pictures B's page asked for, in the order the service logged them.
-const watchingRequests = (async () => {
-  while (watching) {
-    for (const { path } of await service.control("GET", "/test/requests").catch(() => [])) {
-      if (path.startsWith(STEP)) steps.add(path.slice(STEP.length));
-      const name = path.startsWith(SHOT) ? path.slice(SHOT.length) : "";
-      if (name && !shots.has(name)) shots.set(name, screenshot(name));
-    }
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
-})();
-// Waits for B's page to reach what `reached` tells; a failed probe ends the wait at once.
-async function fromB(what, reached) {
-  const failed = () => reports.find((report) => report.error);
-  const found = await within(150000, what, async () => failed() ?? reached()).catch(() => undefined);
-  if (found && !found.error) return found;
-  throw new Error(`no ${what} from B: ${found?.error ?? "timed out"}; reports ${JSON.stringify(reports)}\n${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}`);
-}
-const step = (name) => fromB(`step "${name}"`, () => steps.has(name));
-const reported = async (want) => (await fromB(`"${want}"`, () => reports.find((report) => report.value?.stage === want))).value;
+const { shots, step, reported, stop } = followProbe({ service, reports, context: () => `${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}` });
 
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
@@ -149,15 +118,13 @@ try {
   await reported("named");
   await step("chats");
 
-  const connections = () => service.control("GET", "/test/realtime/connections");
-  const socketOfB = await within(30000, "B's socket", async () => (await connections()).find((connection) => connection.deviceIds.length > 0));
-  const { user: ann, session } = await service.control("POST", "/test/accounts", { username: A });
-  await service.control("POST", "/test/contacts", { userId: ann.id, otherId: socketOfB.userId });
-  peer = await startChromiumPeer({ tokens: { userId: ann.id, ...session } });
+  const contact = await startContactPeer(service, { username: A });
+  const { peerId, programUserId, connections } = contact;
+  peer = contact.peer;
   await peer.step({ do: "open", username: B.username });
   await peer.step({ do: "send", text: GREETING });
   await step("open");
-  const opened = (await connections()).find((connection) => connection.userId === socketOfB.userId);
+  const opened = (await connections()).find((connection) => connection.userId === programUserId);
 
   // A types for about six seconds, then closes its view: B's receipts then only tell of delivery.
   await peer.step({ do: "type", text: "let me check the timetable", delayMs: 230 });
@@ -185,11 +152,11 @@ try {
   const loads = reports.map((report) => report.value?.stage);
   check(loads.indexOf("talked") === loads.indexOf("named") + 1, "all of it on one load of the chats page", loads);
 
-  const after = (await connections()).find((connection) => connection.userId === socketOfB.userId);
+  const after = (await connections()).find((connection) => connection.userId === programUserId);
   const sent = (connection, type) => connection?.sent?.[type] ?? 0;
   check(sent(after, "inbox") - sent(opened, "inbox") >= 3, 'B\'s socket was sent "inbox" for the receipts and the reply', { opened, after });
   check(sent(after, "ephemeral") > sent(opened, "ephemeral"), "and A's sealed typing frames", { opened, after });
-  const annSocket = (await connections()).find((connection) => connection.userId === ann.id);
+  const annSocket = (await connections()).find((connection) => connection.userId === peerId);
   check(sent(annSocket, "ephemeral") > 0, "B's typing reached A's socket too", annSocket);
 
   const seen = [];
@@ -202,8 +169,7 @@ try {
   const expected = ["chat-typing-en-vault", ...LOOKS.map((look) => `chat-${look.join("-")}`)];
   check(expected.every((name) => shots.has(name)) && taken.every(Boolean), "the window was photographed at each step", [...shots.keys()]);
 } finally {
-  watching = false;
-  await watchingRequests.catch(() => undefined);
+  await stop();
   await peer?.close();
   bea?.child.kill("SIGTERM");
   service.stop();

@@ -5,7 +5,7 @@
 // keeps a user of the real chat view (ui/chat-view-browser/chat-peer.ts) open and takes its steps.
 import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
-import { eachLine, program } from "./harness.mjs";
+import { eachLine, program, within } from "./harness.mjs";
 
 function startClient(script, tokens, nodeOptions = "") {
   const sourceDir = process.env.VELMOR_SOURCE_DIR;
@@ -72,4 +72,15 @@ export async function startChromiumPeer({ tokens, page = "chat-view" }) {
       }),
     output: () => output,
   };
+}
+
+// A new account `username`, a contact of the one whose socket is the first on the service (the program's),
+// signed in as a Chromium peer: resolves with {peer, peerId, programUserId, connections()}.
+export async function startContactPeer(service, { username, page }) {
+  const connections = () => service.control("GET", "/test/realtime/connections");
+  const program = await within(30000, "the program's socket", async () => (await connections()).find((connection) => connection.deviceIds.length > 0));
+  const { user, session } = await service.control("POST", "/test/accounts", { username });
+  await service.control("POST", "/test/contacts", { userId: user.id, otherId: program.userId });
+  const peer = await startChromiumPeer({ tokens: { userId: user.id, ...session }, page });
+  return { peer, peerId: user.id, programUserId: program.userId, connections };
 }

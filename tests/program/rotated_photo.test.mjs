@@ -4,10 +4,11 @@
 // left, blue right) in the composer's file chooser and sends it; A's page shows it as a portrait with red
 // on top. The window with the sent photo is photographed (program-screenshots/ in the build tree).
 import { readFileSync } from "node:fs";
-import { startChromiumPeer } from "./engine_sender.mjs";
+import { startContactPeer } from "./engine_sender.mjs";
 import { startLocalService, useBuildTreeService } from "./local_service.mjs";
-import { check, finish, program, screenshot, startProgram, within } from "./harness.mjs";
+import { check, finish, program, startProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
+import { followProbe, probeMarks } from "./probe_steps.mjs";
 
 const apiBase = useBuildTreeService(program);
 
@@ -15,18 +16,8 @@ const B = { email: "bea@example.test", username: "bea", name: "Bea" };
 const A = "ann";
 const GREETING = "Send me the photo of the sign, please";
 const SIDEWAYS = readFileSync(new URL("../../ui/test/fixtures/files/rotated.jpg", import.meta.url));
-const STEP = "/v1/probe-step/";
-const SHOT = "/v1/probe-shot/";
 
-const probeScript = `${probeHelpers({ apiBase, email: B.email })}
-  // The test reads these requests from the service's log: a step reached, or a picture to take.
-  const mark = (name) => control("GET", ${JSON.stringify(STEP)} + name).catch(() => undefined);
-  const shot = async (name) => {
-    await document.fonts.ready;
-    await sleep(300);
-    await control("GET", ${JSON.stringify(SHOT)} + name).catch(() => undefined);
-    await sleep(2500);
-  };
+const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
   const row = () => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes("@${A}"));
   if (onStart && stage() === null) {
     await signUpByCode(${JSON.stringify(B.username)});
@@ -69,29 +60,7 @@ const service = await startLocalService();
 const reports = [];
 let bea;
 let peer;
-let watching = true;
-const steps = new Set();
-const shots = new Map();
-// The steps and pictures B's page asked for, as the service logged them.
-const watchingRequests = (async () => {
-  while (watching) {
-    for (const { path } of await service.control("GET", "/test/requests").catch(() => [])) {
-      if (path.startsWith(STEP)) steps.add(path.slice(STEP.length));
-      const name = path.startsWith(SHOT) ? path.slice(SHOT.length) : "";
-      if (name && !shots.has(name)) shots.set(name, screenshot(name));
-    }
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
-})();
-// Waits for B's page to reach what `reached` tells; a failed probe ends the wait at once.
-async function fromB(what, reached) {
-  const failed = () => reports.find((report) => report.error);
-  const found = await within(150000, what, async () => failed() ?? reached()).catch(() => undefined);
-  if (found && !found.error) return found;
-  throw new Error(`no ${what} from B: ${found?.error ?? "timed out"}; reports ${JSON.stringify(reports)}\n${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}`);
-}
-const step = (name) => fromB(`step "${name}"`, () => steps.has(name));
-const reported = async (want) => (await fromB(`"${want}"`, () => reports.find((report) => report.value?.stage === want))).value;
+const { shots, step, reported, stop } = followProbe({ service, reports, context: () => `${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}` });
 
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
@@ -99,11 +68,7 @@ try {
   await reported("named");
   await step("chats");
 
-  const connections = () => service.control("GET", "/test/realtime/connections");
-  const socketOfB = await within(30000, "B's socket", async () => (await connections()).find((connection) => connection.deviceIds.length > 0));
-  const { user: ann, session } = await service.control("POST", "/test/accounts", { username: A });
-  await service.control("POST", "/test/contacts", { userId: ann.id, otherId: socketOfB.userId });
-  peer = await startChromiumPeer({ tokens: { userId: ann.id, ...session }, page: "attachments" });
+  ({ peer } = await startContactPeer(service, { username: A, page: "attachments" }));
   await peer.step({ do: "open", username: B.username });
   await peer.step({ do: "send", text: GREETING });
 
@@ -124,8 +89,7 @@ try {
   const taken = await Promise.all(shots.values());
   check(shots.has("photo-sent-en-vault") && taken.every(Boolean), "the window with the sent photo was photographed", [...shots.keys()]);
 } finally {
-  watching = false;
-  await watchingRequests.catch(() => undefined);
+  await stop();
   await peer?.close();
   bea?.child.kill("SIGTERM");
   service.stop();
