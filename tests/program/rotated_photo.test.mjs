@@ -2,7 +2,8 @@
 // in the program through its own pages and opens its chat with A (a user of the real chat view, inside the
 // chat's attachments, in Chromium); B puts a JPEG stored sideways with EXIF orientation 6 (60 × 40, red
 // left, blue right) in the composer's file chooser and sends it; A's page shows it as a portrait with red
-// on top. The window with the sent photo is photographed (program-screenshots/ in the build tree).
+// on top. The window with the sent photo is photographed in English and Arabic (program-screenshots/ in the build
+// tree).
 import { readFileSync } from "node:fs";
 import { startContactPeer } from "./engine_sender.mjs";
 import { startLocalService, useBuildTreeService } from "./local_service.mjs";
@@ -30,12 +31,16 @@ const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
     setTimeout(() => location.reload(), 1500);
     return { stage: "named" };
   }
-  if (onChats && stage() === "sending") {
-    stage("done");
-    await until(() => document.querySelector(".tw-shell"), "the chats");
-    await mark("chats");
+  const ownPhoto = () => until(() => { const image = document.querySelector(".tw-photo img"); return image?.complete && image.naturalWidth > 0 && image; }, "the sent photo", 60000);
+  const openChat = async () => {
     (await until(row, "the chat with @${A}", 120000)).click();
     await until(() => document.querySelector("textarea.tw-composer-input"), "the composer");
+  };
+  if (onChats && stage() === "sending") {
+    stage("looks");
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    await mark("chats");
+    await openChat();
     // The chooser gets the file as a user's pick would give it.
     const chooser = await until(() => document.querySelector('input[type="file"][aria-label="Choose files"]'), "the file chooser");
     const bytes = Uint8Array.from(atob(${JSON.stringify(SIDEWAYS.toString("base64"))}), (c) => c.charCodeAt(0));
@@ -47,11 +52,22 @@ const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
     await until(() => held() > 0, "the photo in the tray");
     const trayItems = held();
     (await until(() => { const send = document.querySelector('button[aria-label="Send"]'); return send && !send.disabled && send; }, "the send button")).click();
-    const own = await until(() => { const image = document.querySelector(".tw-photo img"); return image?.complete && image.naturalWidth > 0 && image; }, "the sent photo", 60000);
+    const own = await ownPhoto();
     const sent = { trayItems, trayAfter: held(), w: own.naturalWidth, h: own.naturalHeight };
     await mark("sent");
     await shot("photo-sent-en-vault");
+    localStorage.setItem("tw-appearance", JSON.stringify({ lang: "ar", theme: "daylight" }));
+    setTimeout(() => location.reload(), 300);
     return { stage: "sent", ...sent };
+  }
+  if (onChats && stage() === "looks") {
+    stage("done");
+    await until(() => document.querySelector(".tw-shell"), "the chats");
+    await openChat();
+    await ownPhoto();
+    await sleep(800);
+    await shot("photo-sent-ar-daylight");
+    return { stage: "looked", dir: document.documentElement.dir };
   }
   return { stage: "elsewhere", path: location.pathname, stored: stage() };
 `;
@@ -86,8 +102,9 @@ try {
   // Across the upper rows the colour does not change: an unturned picture would split them.
   check(near(photo.samples[2], photo.samples[3]), "and no colour split from left to right", photo.samples);
 
+  check((await reported("looked")).dir === "rtl", "the chat drawn again in Arabic", reports.at(-1));
   const taken = await Promise.all(shots.values());
-  check(shots.has("photo-sent-en-vault") && taken.every(Boolean), "the window with the sent photo was photographed", [...shots.keys()]);
+  check(["photo-sent-en-vault", "photo-sent-ar-daylight"].every((name) => shots.has(name)) && taken.every(Boolean), "the window with the sent photo was photographed", [...shots.keys()]);
 } finally {
   await stop();
   await peer?.close();
