@@ -234,7 +234,9 @@ test('"/qr" hands new devices the history key; logging out one device, then all 
     await a1.page.locator(".tw-qr-approve").waitFor({ state: "detached" });
     if (look.lang === "en") await a1.page.getByText("Not approved. Nothing happened.").waitFor();
     await a1.page.screenshot({ path: `${SHOTS}/qr-refused-${look.lang}-${look.theme}.png` });
-    expect((await world.service.requests()).slice(before).filter(({ path }) => path.startsWith("/v1/auth/qr/"))).toEqual([]);
+    // The new device's own status polls go on unauthenticated beside this.
+    const fromA1 = (await world.service.requests()).slice(before).filter(({ path, authorized }) => authorized && path.startsWith("/v1/auth/qr/"));
+    expect(fromA1).toEqual([]);
   }
 
   // "Yes, log in": each new device reaches its chats with the history key, as a confirmed device.
