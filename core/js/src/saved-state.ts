@@ -18,6 +18,7 @@ export interface SavedStateParts {
 interface Entry {
   start: number;
   end: number;
+  key: Uint8Array;
   keyPackage: boolean;
 }
 
@@ -47,7 +48,7 @@ class Reader {
       const start = this.offset;
       const key = this.field();
       this.field();
-      entries.push({ start, end: this.offset, keyPackage: startsWith(key, KEY_PACKAGE_KIND) });
+      entries.push({ start, end: this.offset, key, keyPackage: startsWith(key, KEY_PACKAGE_KIND) });
     }
     if (this.offset !== this.bytes.length) throw new Error(DAMAGED);
     return entries;
@@ -75,23 +76,39 @@ function startsWith(bytes: Uint8Array, prefix: Uint8Array): boolean {
   return true;
 }
 
-/** The head bytes, then the count and the entries of each source in order. */
-function assemble(head: Uint8Array, sources: { bytes: Uint8Array; entries: Entry[] }[]): Uint8Array {
-  let count = 0;
+/** Bytewise order, a prefix before the longer key: the order the core writes its entries in. */
+function compareKeys(a: Uint8Array, b: Uint8Array): number {
+  const length = Math.min(a.length, b.length);
+  for (let n = 0; n < length; n += 1) if (a[n] !== b[n]) return a[n]! - b[n]!;
+  return a.length - b.length;
+}
+
+interface Placed extends Entry {
+  bytes: Uint8Array;
+}
+
+const placed = (bytes: Uint8Array, entries: Entry[]): Placed[] => entries.map((entry) => ({ ...entry, bytes }));
+
+/** The two runs of entries, each in key order, merged into one in key order. */
+function merged(a: Placed[], b: Placed[]): Placed[] {
+  const out: Placed[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) out.push(compareKeys(a[i]!.key, b[j]!.key) <= 0 ? a[i++]! : b[j++]!);
+  return out.concat(a.slice(i), b.slice(j));
+}
+
+/** The head bytes, then the count and the entries in order. */
+function assemble(head: Uint8Array, entries: Placed[]): Uint8Array {
   let size = head.length + 4;
-  for (const { entries } of sources) {
-    count += entries.length;
-    for (const { start, end } of entries) size += end - start;
-  }
+  for (const { start, end } of entries) size += end - start;
   const out = new Uint8Array(size);
   out.set(head);
-  new DataView(out.buffer).setUint32(head.length, count);
+  new DataView(out.buffer).setUint32(head.length, entries.length);
   let at = head.length + 4;
-  for (const { bytes, entries } of sources) {
-    for (const { start, end } of entries) {
-      out.set(bytes.subarray(start, end), at);
-      at += end - start;
-    }
+  for (const { bytes, start, end } of entries) {
+    out.set(bytes.subarray(start, end), at);
+    at += end - start;
   }
   return out;
 }
@@ -104,18 +121,15 @@ export function splitSavedState(state: Uint8Array): SavedStateParts {
   const head = state.subarray(0, reader.head());
   const entries = reader.entries();
   return {
-    rest: assemble(head, [{ bytes: state, entries: entries.filter((entry) => !entry.keyPackage) }]),
-    keyPackages: assemble(NO_HEAD, [{ bytes: state, entries: entries.filter((entry) => entry.keyPackage) }]),
+    rest: assemble(head, placed(state, entries.filter((entry) => !entry.keyPackage))),
+    keyPackages: assemble(NO_HEAD, placed(state, entries.filter((entry) => entry.keyPackage))),
   };
 }
 
-/** The saved state of both parts; an empty key-package part stands for none. */
+/** The saved state of both parts, its entries in key order again; an empty key-package part stands for none. */
 export function joinSavedState({ rest, keyPackages }: SavedStateParts): Uint8Array {
   if (keyPackages.length === 0) return rest;
   const restReader = new Reader(rest);
   const head = rest.subarray(0, restReader.head());
-  return assemble(head, [
-    { bytes: rest, entries: restReader.entries() },
-    { bytes: keyPackages, entries: new Reader(keyPackages).entries() },
-  ]);
+  return assemble(head, merged(placed(rest, restReader.entries()), placed(keyPackages, new Reader(keyPackages).entries())));
 }

@@ -30,7 +30,9 @@ describe("saved state parts", () => {
     expect([...kinds(rest)]).toEqual(expect.arrayContaining(["signature_key_pair", "group.state"]));
     expect(new DataView(keyPackages.buffer, keyPackages.byteOffset).getUint32(0)).toBe(5);
     expect(rest.length + keyPackages.length).toBe(bob.state.length + 4);
-    const device = Device.restore(joinSavedState({ rest, keyPackages }));
+    const joined = joinSavedState({ rest, keyPackages });
+    expect(joined).toEqual(bob.state);
+    const device = Device.restore(joined);
     try {
       expect(device.exportState()).toEqual(bob.state);
     } finally {

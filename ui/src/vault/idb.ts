@@ -50,6 +50,12 @@ export function getRecord(db: IDBDatabase, key: string): Promise<unknown> {
   return requestResult(db.transaction(RECORDS, "readonly").objectStore(RECORDS).get(key));
 }
 
+/** The records of the keys as one transaction saw them. */
+export function getRecords(db: IDBDatabase, keys: readonly string[]): Promise<unknown[]> {
+  const store = db.transaction(RECORDS, "readonly").objectStore(RECORDS);
+  return Promise.all(keys.map((key) => requestResult(store.get(key))));
+}
+
 function written(transaction: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
@@ -59,8 +65,14 @@ function written(transaction: IDBTransaction): Promise<void> {
 }
 
 export function putRecord(db: IDBDatabase, key: string, value: unknown): Promise<void> {
+  return putRecords(db, [[key, value]]);
+}
+
+/** Writes the records in one transaction: all of them or none. */
+export function putRecords(db: IDBDatabase, records: readonly (readonly [string, unknown])[]): Promise<void> {
   const transaction = db.transaction(RECORDS, "readwrite");
-  transaction.objectStore(RECORDS).put(value, key);
+  const store = transaction.objectStore(RECORDS);
+  for (const [key, value] of records) store.put(value, key);
   return written(transaction);
 }
 

@@ -28,4 +28,4 @@ export function metaOf(stored: unknown, userId?: string): VaultMeta | null {
 }
 
 /** Additional data of a sealing: "tarnwick vault v1 <purpose> <userId>". */
-export const vaultLabel = (purpose: "store-key" | "contents", userId: string) => `tarnwick vault v1 ${purpose} ${userId}`;
+export const vaultLabel = (purpose: "store-key" | "contents" | "key-packages", userId: string) => `tarnwick vault v1 ${purpose} ${userId}`;

@@ -1,14 +1,15 @@
-// The vault's record store: IndexedDB "tarnwick-vault", records "meta" and "data". Only a write of
+// The vault's record store: IndexedDB "tarnwick-vault", records "meta", "data" and "keys" (the
+// sealed key packages of the devices, apart from the often written "data"). Only a write of
 // "meta" creates the database, and every clear raises a wipe generation, so a write racing a wipe
 // (of this page or, through "versionchange", of another) fails instead of bringing the vault back.
 // A "versionchange" means another page deletes the database (a wipe, or a new vault): the listeners
 // of `onReplaced` hear of it.
 import { VAULT_LOCKED } from "./errors";
-import { deleteDatabase, getRecord, openRecords, putRecord } from "./idb";
+import { deleteDatabase, getRecord, getRecords, openRecords, putRecords } from "./idb";
 
 export const VAULT_DATABASE = "tarnwick-vault";
 
-export type VaultRecordKey = "meta" | "data";
+export type VaultRecordKey = "meta" | "data" | "keys";
 
 export class VaultStorage {
   /** The open connection, or the failure of opening it, kept until `clear`; null: no database. */
@@ -25,11 +26,22 @@ export class VaultStorage {
     return db ? getRecord(db, key) : undefined;
   }
 
-  async put(key: VaultRecordKey, value: unknown): Promise<void> {
+  /** The records as one transaction saw them; all undefined while there is no database. */
+  async getAll(keys: readonly VaultRecordKey[]): Promise<unknown[]> {
+    const db = await this.connect(false);
+    return db ? getRecords(db, keys) : keys.map(() => undefined);
+  }
+
+  put(key: VaultRecordKey, value: unknown): Promise<void> {
+    return this.putAll([[key, value]]);
+  }
+
+  /** Writes the records in one transaction. */
+  async putAll(records: readonly (readonly [VaultRecordKey, unknown])[]): Promise<void> {
     const generation = this.wipes;
-    const db = await this.connect(key === "meta");
+    const db = await this.connect(records.some(([key]) => key === "meta"));
     if (!db || generation !== this.wipes) throw new Error(VAULT_LOCKED);
-    await putRecord(db, key, value);
+    await putRecords(db, records);
   }
 
   /** Closes the connection, forgets it (or its failure) and deletes the database. */

@@ -5,6 +5,15 @@ import { emptyContents, encodeContents, decodeContents, type VaultContents } fro
 import { deviceCache } from "./device-cache";
 import { DAMAGED_CONTENTS, NO_PASSCODE_SET, TooSoon, VAULT_LOCKED, Wiped, WrongPasscode } from "./errors";
 import { argon2Passcode, kdfWithinBounds, passcodeBytes, SALT_BYTES, VAULT_KDF, type KdfParams, type PasscodeDerivation } from "./kdf";
+import {
+  decodeKeyPackages,
+  encodeKeyPackages,
+  noKeyPackages,
+  sameKeyPackages,
+  withKeyPackages,
+  withoutKeyPackages,
+  type KeyPackageRecord,
+} from "./key-package-record";
 import { withVaultLock } from "./lock";
 import { DEFAULT_AUTO_LOCK, metaOf, vaultLabel, type VaultMeta } from "./meta";
 import { backoffSeconds, WIPE_AFTER } from "./passcode";
@@ -52,10 +61,16 @@ const defaults: VaultDependencies = {
 
 const encoder = new TextEncoder();
 
-/** The `data` record this page last read or wrote, and the JSON text it seals. */
-interface KnownContents {
+/** A sealed record this page last read or wrote, and the JSON text it seals. */
+interface KnownRecord {
   sealed: Uint8Array;
   json: string;
+}
+
+/** The `data` and `keys` records this page last read or wrote; `keys` undefined while there is none. */
+interface KnownContents {
+  data: KnownRecord;
+  keys: { sealed: Uint8Array; record: KeyPackageRecord } | undefined;
 }
 
 export class Vault {
@@ -255,37 +270,58 @@ export class Vault {
     this.meta = next;
   }
 
-  /** The contents; the empty contents while there is no `data` record. */
+  /**
+   * The contents; the empty contents while there is no `data` record. Both records are read in one
+   * transaction; a vault stored before the key packages had a record of their own reads as it was.
+   */
   async read(): Promise<VaultContents> {
     const { storeKey, meta } = this.unlocked();
-    const data = await this.storage.get("data");
+    const [data, keys] = await this.storage.getAll(["data", "keys"]);
     if (data === undefined) return emptyContents();
-    if (!isBytes(data)) throw new Error(DAMAGED_CONTENTS);
+    if (!isBytes(data) || (keys !== undefined && !isBytes(keys))) throw new Error(DAMAGED_CONTENTS);
     const known = this.known;
-    if (known && sameBytes(known.sealed, data)) return decodeContents(JSON.parse(known.json));
-    const plain = await unsealBytes(storeKey, vaultLabel("contents", meta.userId), data);
-    let json: string;
+    const dataJson = known && sameBytes(known.data.sealed, data) ? known.data.json : await this.openJson(storeKey, "contents", meta.userId, data);
+    let keysKnown: KnownContents["keys"];
+    if (keys !== undefined) {
+      keysKnown =
+        known?.keys && sameBytes(known.keys.sealed, keys)
+          ? known.keys
+          : await this.openKeyPackages(storeKey, meta.userId, keys);
+    }
     let stored: unknown;
     try {
-      json = new TextDecoder("utf-8", { fatal: true }).decode(plain);
-      stored = JSON.parse(json);
+      stored = JSON.parse(dataJson);
     } catch {
       throw new Error(DAMAGED_CONTENTS);
     }
-    const contents = decodeContents(stored);
-    if (this.storeKey === storeKey) this.known = { sealed: data, json };
+    const contents = withKeyPackages(decodeContents(stored), keysKnown?.record ?? noKeyPackages());
+    if (this.storeKey === storeKey) this.known = { data: { sealed: data, json: dataJson }, keys: keysKnown };
     return contents;
   }
 
-  /** Seals and stores the whole contents; a lock or wipe meanwhile makes it fail with "vault: locked". */
+  /**
+   * Seals and stores the contents: the key packages only when they changed, in the same
+   * transaction, and nothing when the contents are what is stored. A lock or wipe meanwhile makes
+   * it fail with "vault: locked".
+   */
   async write(contents: VaultContents): Promise<void> {
     const { storeKey, meta } = this.unlocked();
-    const json = JSON.stringify(encodeContents(contents));
-    const data = await sealBytes(storeKey, vaultLabel("contents", meta.userId), encoder.encode(json));
+    const apart = withoutKeyPackages(contents);
+    const dataJson = JSON.stringify(encodeContents(apart.contents));
+    const known = this.known;
+    const keysStored = known !== null && sameKeyPackages(known.keys?.record ?? noKeyPackages(), apart.keyPackages);
+    if (keysStored && known.data.json === dataJson) return;
+    const data = await sealBytes(storeKey, vaultLabel("contents", meta.userId), encoder.encode(dataJson));
+    const keys = keysStored
+      ? known.keys
+      : {
+          sealed: await sealBytes(storeKey, vaultLabel("key-packages", meta.userId), encoder.encode(encodeKeyPackages(apart.keyPackages))),
+          record: apart.keyPackages,
+        };
     if (this.storeKey !== storeKey) throw new Error(VAULT_LOCKED);
     this.known = null;
-    await this.storage.put("data", data);
-    if (this.storeKey === storeKey) this.known = { sealed: data, json };
+    await this.storage.putAll(keysStored || !keys ? [["data", data]] : [["data", data], ["keys", keys.sealed]]);
+    if (this.storeKey === storeKey) this.known = { data: { sealed: data, json: dataJson }, keys };
   }
 
   /** Read, transform and write under the vault write lock; answers the transform's result. */
@@ -352,6 +388,20 @@ export class Vault {
       bytes.fill(0);
     }
     return passcodeWrapKey(hash, new Uint8Array(vaultKey), userId);
+  }
+
+  /** The JSON text of a sealed record; a record that is not UTF-8 is damage. */
+  private async openJson(storeKey: CryptoKey, purpose: "contents" | "key-packages", userId: string, sealed: Uint8Array): Promise<string> {
+    const plain = await unsealBytes(storeKey, vaultLabel(purpose, userId), sealed);
+    try {
+      return new TextDecoder("utf-8", { fatal: true }).decode(plain);
+    } catch {
+      throw new Error(DAMAGED_CONTENTS);
+    }
+  }
+
+  private async openKeyPackages(storeKey: CryptoKey, userId: string, sealed: Uint8Array): Promise<NonNullable<KnownContents["keys"]>> {
+    return { sealed, record: decodeKeyPackages(await this.openJson(storeKey, "key-packages", userId, sealed)) };
   }
 
   private async openStoreKey(wrapKey: CryptoKey, meta: VaultMeta): Promise<Uint8Array> {
