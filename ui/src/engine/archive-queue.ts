@@ -9,14 +9,26 @@ import { call } from "./requests";
 
 export const ARCHIVE_UPLOAD_BATCH = 100;
 
-/** Appends the entries, sealed with the history key, to the record's `pendingArchive`; nothing without a key. */
-export async function queueArchive(contents: VaultContents, entries: readonly MessageEntry[]): Promise<void> {
+/**
+ * Appends the entries, sealed with the history key, to the record's `pendingArchive` and answers
+ * what it appended; nothing without a key.
+ */
+export async function queueArchive(contents: VaultContents, entries: readonly MessageEntry[]): Promise<PendingArchiveEntry[]> {
   const { historyKey } = contents;
-  if (!historyKey) return;
+  if (!historyKey) return [];
+  const queued: PendingArchiveEntry[] = [];
   for (const entry of entries) {
     const blob = base64url.encode(await sealArchiveEntry(historyKey, entry));
-    contents.pendingArchive.push({ chatId: entry.chatId, messageId: entry.messageId, blob });
+    queued.push({ chatId: entry.chatId, messageId: entry.messageId, blob });
   }
+  contents.pendingArchive.push(...queued);
+  return queued;
+}
+
+/** Takes the entries `queueArchive` appended off the record again. */
+export function unqueueArchive(contents: VaultContents, queued: readonly PendingArchiveEntry[]): void {
+  const taken = new Set(queued);
+  contents.pendingArchive = contents.pendingArchive.filter((entry) => !taken.has(entry));
 }
 
 /** Removes the chat's queued entries, or only those of one message. */

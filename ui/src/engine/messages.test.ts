@@ -1,6 +1,6 @@
 // Sending, the archive and the message items' rules: the pure rules as tables, and the rest on the
 // built core, the real vault and the local service with Saved Messages on one device.
-import { beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { serveCoreModule } from "../../test/core-module";
 import { useLocalService } from "../../test/local-service";
 import { apiClient } from "../api/client";
@@ -160,6 +160,31 @@ describe("on the local service", () => {
       [sent.messageId, 4096, sent.deleteToken],
     ]);
     expect(page.next).toBe(null);
+  });
+
+  test("the state that used the message key is written before its request leaves; a refused send keeps it and queues nothing", async () => {
+    const sends = () => local.service.sent.filter((request) => request.path === "/v1/messages/send").length;
+    const sendsAtWrites: number[] = [];
+    const putAll = vault.storage.putAll.bind(vault.storage);
+    vi.spyOn(vault.storage, "putAll").mockImplementation((records) => {
+      sendsAtWrites.push(sends());
+      return putAll(records);
+    });
+    const before = (await vault.read()).deviceState;
+    await local.service.call("POST", "/test/faults", { path: "/v1/messages/send", method: "POST", status: 500 });
+    await expect(sendText(saved, "refused")).rejects.toThrow();
+    expect(sendsAtWrites[0]).toBe(0);
+    const refused = await vault.read();
+    expect(refused.deviceState).not.toEqual(before);
+    expect(refused.pendingArchive).toEqual([]);
+
+    sendsAtWrites.length = 0;
+    const sent = await sendText(saved, "taken");
+    // one write, before the request: the entry queued with the state, nothing left to write after it
+    expect(sendsAtWrites).toEqual([1]);
+    expect(sends()).toBe(2);
+    const { pendingArchive } = await vault.read();
+    expect(pendingArchive.map((entry) => entry.messageId)).toEqual([sent.messageId]);
   });
 
   test("search finds an edited text by its new text only; one character finds nothing", async () => {
