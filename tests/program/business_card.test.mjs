@@ -3,13 +3,12 @@
 // zones with summer time, +5:45, midnight, a period over midnight), gives the same answers in both;
 // a new account opens the chat with a business peer (signed in from a client of the engine page)
 // and sees its "About" region and, while closed, the away note; the window is photographed.
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
-import { delimiter, dirname, join } from "node:path";
+import { existsSync } from "node:fs";
+import { delimiter, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { sendFromChromium } from "./engine_sender.mjs";
 import { startLocalService, useBuildTreeService } from "./local_service.mjs";
-import { check, finish, program, startProgram } from "./harness.mjs";
+import { check, finish, program, screenshot, startProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
 const sourceDir = process.env.VELMOR_SOURCE_DIR;
@@ -111,15 +110,6 @@ const probeScript = `${probeHelpers({ apiBase, email: "sam@example.test" })}
   return { stage: "elsewhere", path: location.pathname, stored: stage() };
 `;
 
-const shotDir = join(dirname(program), "program-screenshots");
-mkdirSync(shotDir, { recursive: true });
-const screenshot = (file) =>
-    new Promise((resolve) => {
-        const taking = spawn("import", ["-window", "root", file], { stdio: "ignore" });
-        taking.on("error", () => resolve(false));
-        taking.on("exit", (code) => resolve(code === 0));
-    });
-
 const { control, stop: stopService } = await startLocalService();
 try {
     await control("POST", "/test/pow", { difficulty: 8 });
@@ -133,7 +123,7 @@ try {
             onReport: async (report) => {
                 if (report.error || report.value?.stage === "about") {
                     clearTimeout(timer);
-                    const shot = join(shotDir, "business-about.png");
+                    const shot = "business-about";
                     const taken = report.error ? false : await screenshot(shot);
                     started.child.kill("SIGTERM");
                     resolve({ report, taken, shot });

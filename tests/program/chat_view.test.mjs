@@ -5,47 +5,26 @@
 // line. All of it in one load of B's chats page, through its realtime socket. The window with the open
 // chat is then photographed in English and Arabic, dark and light (program-screenshots/ in the build
 // tree). B's page tells the test where it is by requests the service logs.
-import { startContactPeer } from "./engine_sender.mjs";
-import { startLocalService, useBuildTreeService } from "./local_service.mjs";
-import { check, finish, program, startProgram } from "./harness.mjs";
-import { probeHelpers } from "./probe_helpers.mjs";
-import { followProbe, probeMarks } from "./probe_steps.mjs";
+import { A, contactChatProbe, runContactChat } from "./contact_chat.mjs";
+import { check } from "./harness.mjs";
 
-const apiBase = useBuildTreeService(program);
-
-const B = { email: "bea@example.test", username: "bea", name: "Bea" };
-const A = "ann";
 const GREETING = "Hi Bea, are you coming tomorrow?";
 const SENT = "Yes! The train leaves at nine from platform four";
 const PART = "at nine from platform four";
 const REPLY = "Perfect, I will wait by the clock";
 const LOOKS = [["en", "vault"], ["en", "daylight"], ["ar", "vault"], ["ar", "daylight"]];
 
-const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
-  const row = () => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes("@${A}"));
+const probeScript = contactChatProbe({
+  next: "talking",
+  steps: `
   const article = (text) => [...document.querySelectorAll('[role="article"]')].find((found) => found.textContent.includes(text));
   const subtitle = () => document.querySelector(".tw-chat-header-subtitle")?.textContent ?? null;
-  const openChat = async () => {
-    (await until(row, "the chat with @${A}", 120000)).click();
-    return until(() => document.querySelector("textarea.tw-composer-input"), "the composer");
-  };
   const looks = ${JSON.stringify(LOOKS)};
   const nextLook = (at) => {
     localStorage.setItem("probe-look", String(at));
     localStorage.setItem("tw-appearance", JSON.stringify({ lang: looks[at][0], theme: looks[at][1] }));
     setTimeout(() => location.reload(), 300);
   };
-  if (onStart && stage() === null) {
-    await signUpByCode(${JSON.stringify(B.username)});
-    return { stage: "signed-up" };
-  }
-  if (onChats && stage() === "signed-up") {
-    await nameYourself(${JSON.stringify(B.name)});
-    stage("talking");
-    localStorage.setItem("tw-appearance", JSON.stringify({ lang: "en", theme: "vault" }));
-    setTimeout(() => location.reload(), 1500);
-    return { stage: "named" };
-  }
   if (onChats && stage() === "talking") {
     await until(() => document.querySelector(".tw-shell"), "the chats");
     await mark("chats");
@@ -103,26 +82,10 @@ const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
     else stage("done");
     return { stage: "look-" + at, ...seen };
   }
-  return { stage: "elsewhere", path: location.pathname, stored: stage() };
-`;
+`,
+});
 
-const service = await startLocalService();
-const reports = [];
-let bea;
-let peer;
-const { shots, step, reported, stop } = followProbe({ service, reports, context: () => `${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}` });
-
-try {
-  await service.control("POST", "/test/pow", { difficulty: 8 });
-  bea = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
-  await reported("named");
-  await step("chats");
-
-  const contact = await startContactPeer(service, { username: A });
-  const { peerId, programUserId, connections } = contact;
-  peer = contact.peer;
-  await peer.step({ do: "open", username: B.username });
-  await peer.step({ do: "send", text: GREETING });
+await runContactChat({ probeScript, page: "chat-view", greeting: GREETING }, async ({ peer, peerId, programUserId, connections, reports, shots, step, reported }) => {
   await step("open");
   const opened = (await connections()).find((connection) => connection.userId === programUserId);
 
@@ -168,10 +131,4 @@ try {
   const taken = await Promise.all(shots.values());
   const expected = ["chat-typing-en-vault", ...LOOKS.map((look) => `chat-${look.join("-")}`)];
   check(expected.every((name) => shots.has(name)) && taken.every(Boolean), "the window was photographed at each step", [...shots.keys()]);
-} finally {
-  await stop();
-  await peer?.close();
-  bea?.child.kill("SIGTERM");
-  service.stop();
-}
-finish();
+});

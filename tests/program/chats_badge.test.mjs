@@ -5,39 +5,25 @@
 // opener; the open chat is photographed in English and Arabic, dark and light (program-screenshots/ in the
 // build tree); a sign-out from the page removes the keyring token and lands on the start page.
 import { spawn } from "node:child_process";
-import { dirname, join } from "node:path";
-import { sendFromChromium } from "./engine_sender.mjs";
-import { startLocalService } from "./local_service.mjs";
+import { newContactOfProgram, sendFromChromium } from "./engine_sender.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
 import { installFakeOpener } from "./fake_opener.mjs";
-import { check, finish, laterLaunch, program, screenshot, startProgram, within } from "./harness.mjs";
+import { check, finish, laterLaunch, program, startProgram, within } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
+import { followProbe, probeMarks } from "./probe_steps.mjs";
 
-const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-const buildDir = dirname(program);
-const devCa = join(buildDir, "devca");
-process.env.VELMOR_API_BASE ??= apiBase;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+const apiBase = useBuildTreeService(program);
 
 const RECEIVER = { email: "cyd@example.test", username: "cyd" };
 const SENDER = "dee";
 const LINK = "https://example.org/meet?at=nine";
 const LOOKS = [["en", "vault"], ["en", "daylight"], ["ar", "vault"], ["ar", "daylight"]];
-const SHOT = "/v1/probe-shot/";
 
 // Each step ends in a report; the next load of the page takes the next step. A link while the chats page
 // is shown changes only the fragment: the page notes which chat it then shows and reloads to report it.
-const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
+const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}${probeMarks}
   const row = (name) => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes(name));
   const next = (step, ms = 1500) => { stage(step); setTimeout(() => location.reload(), ms); };
-  // The test reads this request from the service's log and photographs the window; the page holds still.
-  const shot = async (name) => {
-    await document.fonts.ready;
-    await sleep(300);
-    await control("GET", ${JSON.stringify(SHOT)} + name).catch(() => undefined);
-    await sleep(2500);
-  };
   const looks = ${JSON.stringify(LOOKS)};
   const chatShown = () => until(() => document.querySelector(".tw-chat-view .tw-link"), "the message's link");
   if (onStart && stage() === null) {
@@ -136,41 +122,18 @@ function watchLauncherBadge() {
 const service = await startLocalService();
 const badge = watchLauncherBadge();
 const opener = installFakeOpener();
+const reports = [];
 let receiver;
-let watching = true;
-const shots = new Map();
-// The pictures the page asked for, in the order the service logged them.
-const watchingShots = (async () => {
-  while (watching) {
-    for (const { path } of await service.control("GET", "/test/requests").catch(() => [])) {
-      const name = path.startsWith(SHOT) ? path.slice(SHOT.length) : "";
-      if (name && !shots.has(name)) shots.set(name, screenshot(name));
-    }
-    await new Promise((resolve) => setTimeout(resolve, 150));
-  }
-})();
+// The pictures the page asks for, and its reports.
+const { shots, reported, stop } = followProbe({ service, reports, context: () => receiver.output.slice(-3000) });
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
-  const reports = [];
   receiver = startProgram({ probeScript, args: ["--hidden"], env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
-  const reported = (want) =>
-    within(150000, `the receiver's "${want}"`, async () => {
-      const failed = reports.find((report) => report.error);
-      if (failed) throw new Error(`${failed.error}\n${receiver.output.slice(-3000)}`);
-      return reports.find((report) => report.value?.stage === want)?.value;
-    }).catch((error) => {
-      throw new Error(`${error.message}; reports ${JSON.stringify(reports)}\n${receiver.output.slice(-3000)}`);
-    });
   await reported("ready");
   await within(15000, "the first badge update", async () => badge.counts().length > 0);
   check(badge.counts().at(-1) === 0, "the chats page starts with the launcher badge at 0", badge.counts());
 
-  const connections = () => service.control("GET", "/test/realtime/connections");
-  const socket = await within(30000, "the receiver's socket", async () =>
-    (await connections()).find((connection) => connection.deviceIds.length > 0),
-  );
-  const { user: dee, session } = await service.control("POST", "/test/accounts", { username: SENDER });
-  await service.control("POST", "/test/contacts", { userId: dee.id, otherId: socket.userId });
+  const { user: dee, session } = await newContactOfProgram(service, SENDER);
   await sendFromChromium({ tokens: { userId: dee.id, ...session }, to: RECEIVER.username, text: `are you there? ${LINK}` });
 
   const arrived = await reported("arrived");
@@ -209,8 +172,7 @@ try {
   check(signedOut.marker === null, "and the signed-in marker", signedOut);
   check(badge.counts().at(-1) === 0, "the launcher badge stays at 0 after the sign-out", badge.counts());
 } finally {
-  watching = false;
-  await watchingShots;
+  await stop();
   receiver?.child.kill("SIGTERM");
   badge.child.kill("SIGTERM");
   service.stop();

@@ -3,7 +3,7 @@
 // development build's webview trusts for the web host.
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { startLocalService } from "./local_service.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
 import { program } from "./harness.mjs";
 
 const build = dirname(program);
@@ -20,11 +20,7 @@ export async function startEmojiWebHost() {
         console.log(`ok - skipped: the web host ${webHost} is not the local service at ${apiHost}`);
         process.exit(0);
     }
-    const devCa = join(build, "devca");
-    process.env.VELMOR_API_BASE ??= `https://${apiHost}`;
-    process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-    process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-    process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+    useBuildTreeService(program);
     const { stop } = await startLocalService(["--emoji-images", join(build, "emoji", "web-host")]);
     return { origin: `https://${webHost}`, stop };
 }

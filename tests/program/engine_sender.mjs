@@ -74,13 +74,21 @@ export async function startChromiumPeer({ tokens, page = "chat-view" }) {
   };
 }
 
-// A new account `username`, a contact of the one whose socket is the first on the service (the program's),
-// signed in as a Chromium peer: resolves with {peer, peerId, programUserId, connections()}.
-export async function startContactPeer(service, { username, page }) {
+// A new account `username`, made a contact of the program's user: the one whose socket, serving a device,
+// is the first on the service. Resolves with {user, session, socket, connections()}, `socket` the program's
+// as it stood then.
+export async function newContactOfProgram(service, username) {
   const connections = () => service.control("GET", "/test/realtime/connections");
-  const program = await within(30000, "the program's socket", async () => (await connections()).find((connection) => connection.deviceIds.length > 0));
+  const socket = await within(30000, "the program's socket", async () => (await connections()).find((connection) => connection.deviceIds.length > 0));
   const { user, session } = await service.control("POST", "/test/accounts", { username });
-  await service.control("POST", "/test/contacts", { userId: user.id, otherId: program.userId });
+  await service.control("POST", "/test/contacts", { userId: user.id, otherId: socket.userId });
+  return { user, session, socket, connections };
+}
+
+// A new contact of the program's user signed in as a Chromium peer: resolves with {peer, peerId,
+// programUserId, connections()}.
+export async function startContactPeer(service, { username, page }) {
+  const { user, session, socket, connections } = await newContactOfProgram(service, username);
   const peer = await startChromiumPeer({ tokens: { userId: user.id, ...session }, page });
-  return { peer, peerId: user.id, programUserId: program.userId, connections };
+  return { peer, peerId: user.id, programUserId: socket.userId, connections };
 }

@@ -5,32 +5,22 @@
 // screenshots of its window at the steps worth seeing (written to program-screenshots/ in the build tree)
 // by a request the service logs, since the page's console output reaches this test late.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { startLocalService } from "./local_service.mjs";
-import { check, finish, program } from "./harness.mjs";
+import { join } from "node:path";
+import { useDownloadFolder } from "./download_folder.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
+import { check, eachLine, finish, program, screenshot } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
-const home = process.env.HOME;
-const configHome = process.env.XDG_CONFIG_HOME;
 const sourceDir = process.env.VELMOR_SOURCE_DIR;
-if (!home || !configHome || !sourceDir) throw new Error("run this through ctest (a session with XDG directories)");
-const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-// The service runs on the program's built-in API host with the build tree's development certificate.
-const devCa = join(dirname(program), "devca");
-process.env.VELMOR_API_BASE ??= apiBase;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+if (!sourceDir) throw new Error("run this through ctest");
+const apiBase = useBuildTreeService(program);
 
 const { control, stop: stopService } = await startLocalService();
 await control("POST", "/test/pow", { difficulty: 8 });
 
-const downloads = join(home, "Downloads");
-mkdirSync(downloads, { recursive: true });
-mkdirSync(configHome, { recursive: true });
-writeFileSync(join(configHome, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="$HOME/Downloads"\n`);
+const downloads = useDownloadFolder();
 
 const EMAIL = "dana@example.test";
 
@@ -137,19 +127,6 @@ const probeB = `${HELPERS}
   return { stage: "elsewhere", path: location.pathname, stored: stage() };
 `;
 
-const shotDir = join(dirname(program), "program-screenshots");
-mkdirSync(shotDir, { recursive: true });
-
-/** Writes the X display's root window as handoff-<name>.png; resolves with the file, or null when it failed. */
-function screenshot(display, name) {
-  const file = join(shotDir, `handoff-${name}.png`);
-  return new Promise((resolve) => {
-    const taking = spawn("import", ["-window", "root", file], { env: { ...process.env, ...display }, stdio: "ignore" });
-    taking.on("error", () => resolve(null));
-    taking.on("exit", (code) => resolve(code === 0 ? file : null));
-  });
-}
-
 // Starts one instance; `session` runs it in a desktop session of its own, which names its display
 // first. Resolves reports one by one.
 function startInstance(name, probeScript, session) {
@@ -165,21 +142,14 @@ function startInstance(name, probeScript, session) {
   });
   const instance = { name, output: "", reports: [], waiters: [] };
   instance.display = session ? null : { DISPLAY: process.env.DISPLAY, XAUTHORITY: process.env.XAUTHORITY };
-  let buffered = "";
-  child.stdout.on("data", (chunk) => {
-    instance.output += chunk;
-    buffered += chunk;
-    let newline;
-    while ((newline = buffered.indexOf("\n")) >= 0) {
-      const line = buffered.slice(0, newline);
-      buffered = buffered.slice(newline + 1);
-      const named = /VELMOR-DISPLAY (\S+) (\S*)/.exec(line);
-      if (named) instance.display = { DISPLAY: named[1], XAUTHORITY: named[2] };
-      const at = line.indexOf("VELMOR-PROBE ");
-      if (at < 0) continue;
-      instance.reports.push(JSON.parse(line.slice(at + "VELMOR-PROBE ".length)));
-      for (const waiter of instance.waiters.splice(0)) waiter();
-    }
+  child.stdout.on("data", (chunk) => (instance.output += chunk));
+  eachLine(child.stdout, (line) => {
+    const named = /VELMOR-DISPLAY (\S+) (\S*)/.exec(line);
+    if (named) instance.display = { DISPLAY: named[1], XAUTHORITY: named[2] };
+    const at = line.indexOf("VELMOR-PROBE ");
+    if (at < 0) return;
+    instance.reports.push(JSON.parse(line.slice(at + "VELMOR-PROBE ".length)));
+    for (const waiter of instance.waiters.splice(0)) waiter();
   });
   child.stderr.on("data", (chunk) => (instance.output += chunk));
   instance.stop = () => {
@@ -216,7 +186,7 @@ const watchingShots = (async () => {
       const name = path.startsWith(prefix) ? path.slice(prefix.length) : "";
       if (!name || shots.has(name)) continue;
       const display = instances.find((instance) => name.startsWith(`${instance.name}-`))?.display;
-      shots.set(name, display ? screenshot(display, name) : Promise.resolve(null));
+      shots.set(name, display ? screenshot(`handoff-${name}`, display) : Promise.resolve(false));
     }
     await new Promise((resolve) => setTimeout(resolve, 200));
   }

@@ -4,42 +4,20 @@
 // program's socket gets "inbox", and the notification shows "@" and the sender's user name with the
 // body escaped. Neither the program nor the service prints the text, a token or the recovery key.
 import { spawn } from "node:child_process";
-import { dirname, join } from "node:path";
-import { sendFromChromium } from "./engine_sender.mjs";
-import { startLocalService } from "./local_service.mjs";
-import { check, finish, program, startProgram } from "./harness.mjs";
+import { newContactOfProgram, sendFromChromium } from "./engine_sender.mjs";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
+import { check, eachLine, finish, program, startProgram, within } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
+import { followProbe } from "./probe_steps.mjs";
 
 const notificationServer = process.env.VELMOR_FAKE_NOTIFICATION_SERVER;
 if (!notificationServer) throw new Error("run this through ctest");
-const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-const devCa = join(dirname(program), "devca");
-process.env.VELMOR_API_BASE ??= apiBase;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+const apiBase = useBuildTreeService(program);
 
 const TEXT = "<b>hi</b> & <i>x</i>";
 const ESCAPED = "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;";
 const RECEIVER = { email: "bob@example.test", username: "bob" };
 const SENDER = "ann";
-
-const within = (ms, what, find) =>
-  new Promise((resolve, reject) => {
-    const deadline = Date.now() + ms;
-    const look = async () => {
-      let found;
-      try {
-        found = await find();
-      } catch (error) {
-        return reject(error);
-      }
-      if (found) return resolve(found);
-      if (Date.now() > deadline) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(look, 200);
-    };
-    void look();
-  });
 
 // The receiver's program: signs up, names itself, previews messages in full, then waits on its chats.
 const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
@@ -75,16 +53,9 @@ const probeScript = `${probeHelpers({ apiBase, email: RECEIVER.email })}
 function startNotificationServer() {
   const child = spawn(notificationServer, [], { stdio: ["pipe", "pipe", "pipe"] });
   const server = { child, shown: [], output: "" };
-  let buffered = "";
-  child.stdout.on("data", (chunk) => {
-    buffered += chunk;
-    let newline;
-    while ((newline = buffered.indexOf("\n")) >= 0) {
-      const line = buffered.slice(0, newline);
-      buffered = buffered.slice(newline + 1);
-      if (line === "ready") server.ready = true;
-      else server.shown.push(JSON.parse(line));
-    }
+  eachLine(child.stdout, (line) => {
+    if (line === "ready") server.ready = true;
+    else server.shown.push(JSON.parse(line));
   });
   child.stderr.on("data", (chunk) => (server.output += chunk));
   return server;
@@ -92,33 +63,21 @@ function startNotificationServer() {
 
 const service = await startLocalService();
 const notifications = startNotificationServer();
+const reports = [];
 let receiver;
+const { reported, stop } = followProbe({ service, reports, context: () => receiver.output.slice(-3000) });
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
   await within(10000, "the notification service", async () => notifications.ready);
 
-  const reports = [];
   receiver = startProgram({ probeScript, args: ["--hidden"], onReport: (report) => reports.push(report) });
-  const reported = (want) =>
-    within(150000, `the receiver's "${want}"`, async () => {
-      const failed = reports.find((report) => report.error);
-      if (failed) throw new Error(`${failed.error}\n${receiver.output.slice(-3000)}`);
-      return reports.find((report) => report.value?.stage === want)?.value;
-    }).catch((error) => {
-      throw new Error(`${error.message}; reports ${JSON.stringify(reports)}\n${receiver.output.slice(-3000)}`);
-    });
   const { key: recoveryKey } = await reported("signed-up");
   const ready = await reported("ready");
   check(ready.hidden === true, "the receiver's page runs in the hidden window", ready);
 
   const bo = await service.control("POST", "/test/sessions/access-token", { username: RECEIVER.username });
-  const connections = () => service.control("GET", "/test/realtime/connections");
   // The receiver's socket, serving its device, once the chats page opened it: the only one so far.
-  const socket = await within(30000, "the receiver's socket", async () =>
-    (await connections()).find((connection) => connection.deviceIds.length > 0),
-  );
-  const { user: ann, session: annSession } = await service.control("POST", "/test/accounts", { username: SENDER });
-  await service.control("POST", "/test/contacts", { userId: ann.id, otherId: socket.userId });
+  const { user: ann, session: annSession, socket, connections } = await newContactOfProgram(service, SENDER);
 
   await sendFromChromium({ tokens: { userId: ann.id, ...annSession }, to: RECEIVER.username, text: TEXT });
   const shown = await within(20000, "the notification", async () => notifications.shown[0]);
@@ -135,6 +94,7 @@ try {
     check(leaked.length === 0, `${who} prints no message text, token or key`, leaked);
   }
 } finally {
+  await stop();
   receiver?.child.kill("SIGTERM");
   notifications.child.stdin.end();
   notifications.child.kill("SIGTERM");

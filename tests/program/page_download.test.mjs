@@ -1,18 +1,12 @@
 // The real program saving a file the page made ("Save as file" of the recovery key): a click on a
 // "blob:" link of the page's own origin lands in the download folder under its name, a second save
 // beside it as "name (2)", with no temporary file left, and a name that climbs out stays inside.
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { home, useDownloadFolder } from "./download_folder.mjs";
 import { check, finish, probe, runProgram } from "./harness.mjs";
 
-const home = process.env.HOME;
-const configHome = process.env.XDG_CONFIG_HOME;
-if (!home || !configHome) throw new Error("run this in a session with XDG directories (ctest does)");
-
-const downloads = join(home, "Downloads");
-mkdirSync(downloads, { recursive: true });
-mkdirSync(configHome, { recursive: true });
-writeFileSync(join(configHome, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="$HOME/Downloads"\n`);
+const downloads = useDownloadFolder();
 
 const NAME = "Velmor-recovery-key.txt";
 const TEXT = "Velmor recovery key\n\nABCD-EFGH-JKMN-PQRS-TVWX-YZ01-2345-6789\n";

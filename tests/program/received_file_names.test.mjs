@@ -1,18 +1,12 @@
 // The real program saving a received file under the name a message gave it: names that climb out, hide behind
 // bidirectional marks or run past 255 bytes land inside the download folder under safe names, a second file of
 // the same name lands beside the first, every file holds the bytes it was given, and the page stays where it was.
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { home, useDownloadFolder } from "./download_folder.mjs";
 import { check, finish, probe, runProgram } from "./harness.mjs";
 
-const home = process.env.HOME;
-const configHome = process.env.XDG_CONFIG_HOME;
-if (!home || !configHome) throw new Error("run this in a session with XDG directories (ctest does)");
-
-const downloads = join(home, "Downloads");
-mkdirSync(downloads, { recursive: true });
-mkdirSync(configHome, { recursive: true });
-writeFileSync(join(configHome, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="$HOME/Downloads"\n`);
+const downloads = useDownloadFolder();
 const homeBefore = readdirSync(home).sort();
 
 const PDF = readFileSync(new URL("../../ui/test/fixtures/files/document.pdf", import.meta.url));

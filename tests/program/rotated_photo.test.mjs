@@ -5,37 +5,16 @@
 // on top. The window with the sent photo is photographed in English and Arabic (program-screenshots/ in the build
 // tree).
 import { readFileSync } from "node:fs";
-import { startContactPeer } from "./engine_sender.mjs";
-import { startLocalService, useBuildTreeService } from "./local_service.mjs";
-import { check, finish, program, startProgram } from "./harness.mjs";
-import { probeHelpers } from "./probe_helpers.mjs";
-import { followProbe, probeMarks } from "./probe_steps.mjs";
+import { contactChatProbe, runContactChat } from "./contact_chat.mjs";
+import { check } from "./harness.mjs";
 
-const apiBase = useBuildTreeService(program);
-
-const B = { email: "bea@example.test", username: "bea", name: "Bea" };
-const A = "ann";
 const GREETING = "Send me the photo of the sign, please";
 const SIDEWAYS = readFileSync(new URL("../../ui/test/fixtures/files/rotated.jpg", import.meta.url));
 
-const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
-  const row = () => [...document.querySelectorAll(".tw-chat-row")].find((found) => found.textContent.includes("@${A}"));
-  if (onStart && stage() === null) {
-    await signUpByCode(${JSON.stringify(B.username)});
-    return { stage: "signed-up" };
-  }
-  if (onChats && stage() === "signed-up") {
-    await nameYourself(${JSON.stringify(B.name)});
-    stage("sending");
-    localStorage.setItem("tw-appearance", JSON.stringify({ lang: "en", theme: "vault" }));
-    setTimeout(() => location.reload(), 1500);
-    return { stage: "named" };
-  }
+const probeScript = contactChatProbe({
+  next: "sending",
+  steps: `
   const ownPhoto = () => until(() => { const image = document.querySelector(".tw-photo img"); return image?.complete && image.naturalWidth > 0 && image; }, "the sent photo", 60000);
-  const openChat = async () => {
-    (await until(row, "the chat with @${A}", 120000)).click();
-    await until(() => document.querySelector("textarea.tw-composer-input"), "the composer");
-  };
   if (onChats && stage() === "sending") {
     stage("looks");
     await until(() => document.querySelector(".tw-shell"), "the chats");
@@ -69,25 +48,10 @@ const probeScript = `${probeHelpers({ apiBase, email: B.email })}${probeMarks}
     await shot("photo-sent-ar-daylight");
     return { stage: "looked", dir: document.documentElement.dir };
   }
-  return { stage: "elsewhere", path: location.pathname, stored: stage() };
-`;
+`,
+});
 
-const service = await startLocalService();
-const reports = [];
-let bea;
-let peer;
-const { shots, step, reported, stop } = followProbe({ service, reports, context: () => `${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}` });
-
-try {
-  await service.control("POST", "/test/pow", { difficulty: 8 });
-  bea = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
-  await reported("named");
-  await step("chats");
-
-  ({ peer } = await startContactPeer(service, { username: A, page: "attachments" }));
-  await peer.step({ do: "open", username: B.username });
-  await peer.step({ do: "send", text: GREETING });
-
+await runContactChat({ probeScript, page: "attachments", greeting: GREETING }, async ({ peer, reports, shots, reported }) => {
   const sent = await reported("sent");
   check(sent.trayItems === 1 && sent.trayAfter === 0, "the chosen photo sat in the tray, which the send emptied", sent);
   check(sent.w === 40 && sent.h === 60, "B's own bubble shows the photo upright", sent);
@@ -105,10 +69,4 @@ try {
   check((await reported("looked")).dir === "rtl", "the chat drawn again in Arabic", reports.at(-1));
   const taken = await Promise.all(shots.values());
   check(["photo-sent-en-vault", "photo-sent-ar-daylight"].every((name) => shots.has(name)) && taken.every(Boolean), "the window with the sent photo was photographed", [...shots.keys()]);
-} finally {
-  await stop();
-  await peer?.close();
-  bea?.child.kill("SIGTERM");
-  service.stop();
-}
-finish();
+});

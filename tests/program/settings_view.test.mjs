@@ -3,20 +3,15 @@
 // XDG config home; after a restart the switch reads it back as on, turning it off removes the entry,
 // and "Help" hands the product site's "/docs/" page to the system opener.
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { startLocalService } from "./local_service.mjs";
+import { join } from "node:path";
+import { startLocalService, useBuildTreeService } from "./local_service.mjs";
 import { check, finish, probe, program, runProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
 const configHome = process.env.XDG_CONFIG_HOME;
 const dataHome = process.env.XDG_DATA_HOME;
 if (!configHome || !dataHome) throw new Error("run this through ctest (a session with XDG directories)");
-const apiBase = `https://${process.env.VELMOR_TEST_API_HOST}`;
-const devCa = join(dirname(program), "devca");
-process.env.VELMOR_API_BASE ??= apiBase;
-process.env.VELMOR_DEV_CA_CERT ??= join(devCa, "ca.pem");
-process.env.VELMOR_DEV_SERVER_CERT ??= join(devCa, "server.pem");
-process.env.VELMOR_DEV_SERVER_KEY ??= join(devCa, "server.key");
+const apiBase = useBuildTreeService(program);
 
 // A default handler for web links that records what it is given.
 const opened = join(dataHome, "opened.txt");
