@@ -410,8 +410,12 @@ test("albums of 3, 5 and 10 photos, and the chat info's Photos and Files tabs", 
   await shoot(b1, "attach-media-files");
 });
 
-test("GIFs: two columns that page in, a stale query dropped, the sent WebP without EXIF or XMP, and no tab while switched off", async () => {
+test("GIFs: two columns that page in, a stale query dropped, the sent WebP without EXIF or XMP and with the reply, and no tab while switched off", async () => {
   const { a1, b1, chatId, alicePage, bobPage } = await acceptedChat();
+  // the GIF goes as the answer to alice's first text
+  await alicePage.getByRole("article", { name: "Message" }).filter({ hasText: "Files coming" }).click({ button: "right", position: { x: 30, y: 12 } });
+  await alicePage.getByRole("menu", { name: "Message actions" }).getByRole("menuitem", { name: "Reply", exact: true }).click();
+  await alicePage.locator(".tw-chat-reply-bar").waitFor();
   await alicePage.getByRole("button", { name: "Emoji" }).click();
   await alicePage.getByRole("tab", { name: "GIF" }).click();
   const panel = alicePage.locator(".tw-gif-panel");
@@ -442,8 +446,11 @@ test("GIFs: two columns that page in, a stale query dropped, the sent WebP witho
   await expect.poll(() => panel.count()).toBe(0);
 
   await expect.poll(async () => (await archiveFiles(b1, chatId)).length, { timeout: 30_000 }).toBe(1);
-  const [{ files }] = (await archiveFiles(b1, chatId)) as [{ files: Attachment[] }];
+  const [{ entry, files }] = (await archiveFiles(b1, chatId)) as [{ entry: MessageEntry; files: Attachment[] }];
   expect(files[0]).toMatchObject({ kind: "image/webp", name: "gif.webp" });
+  const answered = (await on(b1, (harness, id: string) => harness.engine.wholeArchive(id), chatId)).find((found) => found.text === "Files coming");
+  expect(entry.reply).toMatchObject({ id: answered?.messageId, text: "Files coming" });
+  expect(await alicePage.locator(".tw-chat-reply-bar").count()).toBe(0);
   const bytes = Buffer.from(await on(b1, (harness, file: Attachment) => harness.fileBytes(file), files[0]!));
   expect(bytes.includes(Buffer.from("EXIF"))).toBe(false);
   expect(bytes.includes(Buffer.from("XMP "))).toBe(false);

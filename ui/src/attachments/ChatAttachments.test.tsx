@@ -4,10 +4,10 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ME, testChat } from "../app-shell/testing";
-import { useAttachmentSlots, type AttachmentSlots } from "../chat-view/attachment-slots";
+import { useAttachmentSlots, type AttachmentSlots, type ComposerReply } from "../chat-view/attachment-slots";
 import { fakeOperations } from "../chat-view/fake-operations";
 import { ChatOperationsContext, useChatOperations, type ChatOperations } from "../chat-view/operations";
-import type { OutgoingFile } from "../engine";
+import type { OutgoingFile, SendOptions } from "../engine";
 import { ChatAttachments } from "./ChatAttachments";
 
 // jsdom's Blob cannot be read back; the webview's and node's can.
@@ -28,8 +28,9 @@ afterEach(cleanup);
 const pdf = (name: string) => new File([new Uint8Array([0x25, 0x50, 0x44, 0x46, 0x2d, 0x31])], name);
 const chat = testChat("10000000-0000-4000-8000-000000000001");
 
-/** The provider around a stand-in for the chat view: its slots, and the operations the view would call. */
-function mount(overrides: Partial<ChatOperations> = {}) {
+/** The provider around a stand-in for the chat view: its slots, and the operations the view would call; the
+ * GIF tab gets the composer's `reply`. */
+function mount(overrides: Partial<ChatOperations> = {}, reply: ComposerReply = { sent: () => undefined }) {
   const seen: { slots?: AttachmentSlots; ops?: ChatOperations } = {};
   function View() {
     seen.slots = useAttachmentSlots();
@@ -37,7 +38,7 @@ function mount(overrides: Partial<ChatOperations> = {}) {
     return (
       <>
         {seen.slots.tray}
-        {seen.slots.gif?.(() => undefined)}
+        {seen.slots.gif?.(() => undefined, reply)}
       </>
     );
   }
@@ -81,19 +82,26 @@ describe("ChatAttachments", () => {
     expect(files.every((file) => file.spoiler === undefined && file.once === undefined)).toBe(true);
   });
 
-  it("shows a send's progress in the tray, and ignores a GIF picked meanwhile; then a GIF goes alone, cleaned", async () => {
+  it("shows a send's progress in the tray, and ignores a GIF picked meanwhile; then a GIF goes alone, cleaned, with the reply", async () => {
     let finish!: () => void;
-    const sent: Array<{ text: string; files: readonly OutgoingFile[] }> = [];
-    const seen = mount({
-      sendText: async (_chat, text, files, progress, options) => {
-        sent.push({ text, files });
-        if (files.length > 0 && files[0]!.kind === "application/pdf") {
-          progress?.(1, 4);
-          await new Promise<void>((resolve) => (finish = resolve));
-        }
-        return { messageId: options.messageId ?? "", chatId: chat.id, from: ME, at: 0, text };
+    let failNext = false;
+    const sent: Array<{ text: string; files: readonly OutgoingFile[]; options: SendOptions }> = [];
+    const quoted = { id: "20000000-0000-4000-8000-000000000002", from: ME, text: "Lunch?" };
+    const ended = vi.fn();
+    const seen = mount(
+      {
+        sendText: async (_chat, text, files, progress, options) => {
+          sent.push({ text, files, options });
+          if (files.length > 0 && files[0]!.kind === "application/pdf") {
+            progress?.(1, 4);
+            await new Promise<void>((resolve) => (finish = resolve));
+          }
+          if (failNext) throw new Error("offline");
+          return { messageId: options.messageId ?? "", chatId: chat.id, from: ME, at: 0, text };
+        },
       },
-    });
+      { quoted, sent: ended },
+    );
     act(() => seen.slots.addFiles!([pdf("a.pdf")]));
     await settle();
     let sending!: Promise<unknown>;
@@ -103,18 +111,30 @@ describe("ChatAttachments", () => {
     await settle();
     expect(screen.getByRole("status").textContent).toBe("Sending 25%");
 
-    fireEvent.click(within(document.querySelector(".tw-gif-panel")!).getByRole("button", { name: "Send GIF" }));
+    const sendGif = () => fireEvent.click(within(document.querySelector(".tw-gif-panel")!).getByRole("button", { name: "Send GIF" }));
+    sendGif();
     await settle();
     expect(sent).toHaveLength(1);
     finish();
     await act(() => sending);
     expect(screen.queryByRole("status")).toBeNull();
+    expect(ended).not.toHaveBeenCalled();
 
-    fireEvent.click(within(document.querySelector(".tw-gif-panel")!).getByRole("button", { name: "Send GIF" }));
+    // a GIF that fails to go keeps the reply for the next try
+    failNext = true;
+    sendGif();
     await settle();
     expect(sent).toHaveLength(2);
-    const [gif] = sent[1]!.files;
-    expect(sent[1]!.text).toBe("");
+    expect(ended).not.toHaveBeenCalled();
+    failNext = false;
+
+    sendGif();
+    await settle();
+    expect(sent).toHaveLength(3);
+    const [gif] = sent[2]!.files;
+    expect(sent[2]!.text).toBe("");
+    expect(sent[2]!.options.reply).toEqual(quoted);
+    expect(ended).toHaveBeenCalledTimes(1);
     expect([gif!.kind, gif!.name]).toEqual(["image/webp", "gif.webp"]);
     const text = Buffer.from(gif!.data).toString("latin1");
     expect(text.includes("EXIF") || text.includes("XMP ")).toBe(false);

@@ -1,7 +1,7 @@
 // Files, photos and GIFs of one open chat: fills the chat view's attachment slots (chooser, paste, drop, tray,
 // a message's media, the GIF tab) and the chat info's media grid, and shows the photo viewer over the page.
 import { useCallback, useEffect, useMemo, useRef, useState, type ClipboardEvent, type ReactNode } from "react";
-import { AttachmentSlotsContext, type AttachmentSlots } from "../chat-view/attachment-slots";
+import { AttachmentSlotsContext, type AttachmentSlots, type ComposerReply } from "../chat-view/attachment-slots";
 import { ChatOperationsContext, useChatOperations, type ChatOperations } from "../chat-view/operations";
 import { SharedMediaSlotContext, type SharedMediaSlot } from "../chat-view/shared-media-slot";
 import { SEND_ERRORS, type Chat, type OutgoingFile } from "../engine";
@@ -166,7 +166,7 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
   );
 
   const sendGif = useCallback(
-    async (id: string) => {
+    async (id: string, reply: ComposerReply) => {
       if (sending.current > 0) return;
       sending.current += 1;
       setFailure("");
@@ -175,7 +175,9 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
         const gif = await prepareGif(await fetchGifMedia(id, "full"));
         await ops.sendText(chatRef.current, "", [{ kind: gif.kind, name: gif.name, data: await bytesOf(gif.data), size: gif.size, w: gif.w!, h: gif.h! }], undefined, {
           messageId: crypto.randomUUID(),
+          ...(reply.quoted && { reply: reply.quoted }),
         });
+        reply.sent();
       } catch (error) {
         if (live.current) setFailure(sendFailureText(error));
       } finally {
@@ -208,11 +210,11 @@ export function ChatAttachments({ chat, myId, children }: ChatAttachmentsProps) 
         return <MessageMedia entry={entry} held={held} myId={myId} />;
       },
       ...(gifs && {
-        gif: (close: () => void) => (
+        gif: (close: () => void, reply: ComposerReply) => (
           <GifPanel
             onPick={(id) => {
               close();
-              void sendGif(id);
+              void sendGif(id, reply);
             }}
           />
         ),

@@ -116,6 +116,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
   const [error, setError] = useState("");
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [reply, setReply] = useState<{ entry: MessageEntry; part: string } | null>(null);
+  const quotedReply = reply ? replyOf(reply.entry, reply.part || null, translate("File")) : undefined;
   const [editing, setEditing] = useState<MessageEntry | null>(null);
   const [search, setSearch] = useState<{ query: string; full: MessageEntry[] | null } | null>(null);
   const [infoOpen, setInfoOpen] = useState(false);
@@ -312,7 +313,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
       return; // the tray says why its files cannot be sent
     }
     if (typed === "" && files.length === 0) return;
-    const quoted = reply ? replyOf(reply.entry, reply.part || null, translate("File")) : undefined;
+    const quoted = quotedReply;
     const messageId = crypto.randomUUID();
     setError("");
     const pendingAt = Date.now();
@@ -638,7 +639,7 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
               onEditLast={editLast}
               inputRef={input}
               emojiGroups={emoji.groups}
-              gif={editing ? undefined : slots.gif}
+              gif={editing || !slots.gif ? undefined : (close) => slots.gif!(close, { quoted: quotedReply, sent: () => setReply(null) })}
             />
           </footer>
         )}

@@ -2,7 +2,13 @@
 // a message's files as file cards.
 import { createContext, useContext, type ClipboardEvent, type ReactNode } from "react";
 import type { OutgoingFile } from "../engine";
-import type { Attachment, MessageEntry } from "../message";
+import type { Attachment, MessageEntry, Reply } from "../message";
+
+/** The composer's reply, for a message a slot sends by itself: sent with `quoted`, then `sent()` ends it. */
+export interface ComposerReply {
+  quoted?: Reply;
+  sent: () => void;
+}
 
 export interface AttachmentSlots {
   /** Opens the file chooser. */
@@ -18,8 +24,8 @@ export interface AttachmentSlots {
   /** A message's images and files; `held` photos stay hidden (an incoming request). */
   media?: (entry: MessageEntry, held: boolean) => ReactNode;
   download?: (entry: MessageEntry, file: Attachment) => void;
-  /** The GIF tab of the composer's picker, given the function that closes it. */
-  gif?: (close: () => void) => ReactNode;
+  /** The GIF tab of the composer's picker, given the function that closes it and the composer's reply. */
+  gif?: (close: () => void, reply: ComposerReply) => ReactNode;
 }
 
 export const AttachmentSlotsContext = createContext<AttachmentSlots>({});
