@@ -2,21 +2,11 @@
 // Arabic, dark and light: the editor (its requests answered by a small fake of the service's business
 // routes), the card in the info panel at a closed and an open instant, and the chat's "About" region
 // with the away note and the quick-reply list.
-import { mkdirSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { resolve } from "node:path";
-import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { LOOKS, openWithAppearance } from "./appearance";
-import { startChromium, type Browser } from "./chromium";
-import { FakeShell } from "./fake-shell";
-import { servePages, type PageServer } from "./page-server";
-import { watchPolicy, type Watch } from "./policy-watch";
-
-const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
-const API_BASE = process.env.VELMOR_API_BASE ?? "https://localhost:8443";
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
+import { SHOTS, useGalleryPage } from "./gallery-page";
 
 /** Monday 2 March 2026, 12:30 and 10:00 in Berlin. */
 const CLOSED_AT = new Date("2026-03-02T11:30:00Z");
@@ -49,78 +39,56 @@ function fakeBusinessApi(): Promise<Server> {
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
-let browser: Browser;
-let gallery: PageServer;
-let api: Server;
-let page: Page;
-let watch: Watch;
-
+let api: Server | undefined;
 beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  gallery = await servePages(GALLERY_DIST);
   api = await fakeBusinessApi();
-  browser = await startChromium();
-  const shell = new FakeShell({ apiBase: API_BASE, serviceOrigin: `http://127.0.0.1:${(api.address() as AddressInfo).port}` });
-  await shell.install(browser.context);
-  watch = await watchPolicy(browser.context);
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.setDefaultTimeout(60_000);
-}, 180_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await gallery?.close();
-  await new Promise((done) => api?.close(done));
 });
+afterAll(() => new Promise((done) => (api ? api.close(done) : done(undefined))));
 
-afterEach(() => {
-  expect(watch.violations).toEqual([]);
-  expect(watch.errors).toEqual([]);
-  watch.clear();
-});
+const gallery = useGalleryPage({ serviceOrigin: () => `http://127.0.0.1:${(api!.address() as AddressInfo).port}` });
 
 const shot = (name: string, lang: string, theme: string, fullPage = true) =>
-  page.screenshot({ path: `${SHOTS}/${name}-${lang}-${theme}.png`, fullPage });
-const click = (name: RegExp) => page.getByRole("button", { name }).first().click();
+  gallery.page.screenshot({ path: `${SHOTS}/${name}-${lang}-${theme}.png`, fullPage });
+const click = (name: RegExp) => gallery.page.getByRole("button", { name }).first().click();
 
 describe("the business views", () => {
   it.each(LOOKS)("editor in %o", async ({ lang, theme }) => {
     business.card = null;
     const ar = lang === "ar";
-    await openWithAppearance(page, gallery.origin, "/gallery/?business=editor", { lang, theme });
-    await page.waitForSelector(".tw-business-editor");
+    await openWithAppearance(gallery.page, gallery.origin, "/gallery/?business=editor", { lang, theme });
+    await gallery.page.waitForSelector(".tw-business-editor");
     await shot("business-editor-empty", lang, theme);
 
-    await page.getByRole("switch").nth(0).click();
-    await page.getByRole("switch").nth(1).click();
+    await gallery.page.getByRole("switch").nth(0).click();
+    await gallery.page.getByRole("switch").nth(1).click();
     await click(ar ? /إضافة استراحة/ : /Add a break/);
-    await page.getByLabel(ar ? "التعريف (يظهر في محادثة فارغة)" : "Intro (shown on an empty chat)").fill("Bike repairs since 1998.");
+    await gallery.page.getByLabel(ar ? "التعريف (يظهر في محادثة فارغة)" : "Intro (shown on an empty chat)").fill("Bike repairs since 1998.");
     await click(ar ? /^نشر$/ : /^Publish$/);
-    await page.waitForSelector(".tw-business-line-status");
+    await gallery.page.waitForSelector(".tw-business-line-status");
     await shot("business-editor-published", lang, theme);
     await shot("business-editor-breaks", lang, theme);
 
     business.refuseNext = true;
     await click(ar ? /^حفظ$/ : /^Save$/);
-    await page.waitForSelector(".tw-business-line-alert");
-    await page.locator(".tw-business-line").scrollIntoViewIfNeeded();
+    await gallery.page.waitForSelector(".tw-business-line-alert");
+    await gallery.page.locator(".tw-business-line").scrollIntoViewIfNeeded();
     await shot("business-editor-line-alert", lang, theme, false);
     await click(ar ? /^إزالة$/ : /^Take down$/);
-    await page.waitForSelector(".tw-business-line-status");
-    await page.locator(".tw-business-line").scrollIntoViewIfNeeded();
+    await gallery.page.waitForSelector(".tw-business-line-status");
+    await gallery.page.locator(".tw-business-line").scrollIntoViewIfNeeded();
     await shot("business-editor-line-taken-down", lang, theme, false);
 
-    const add = page.getByRole("button", { name: ar ? "إضافة رد سريع" : "Add quick reply" });
+    const add = gallery.page.getByRole("button", { name: ar ? "إضافة رد سريع" : "Add quick reply" });
     for (let n = 0; n < 50; n += 1) await add.click();
     expect(await add.isDisabled()).toBe(true);
     // Shortcuts only: the gallery has no vault, so only a list without texts (stored as none) can be saved.
-    const shortcut = page.getByLabel(ar ? "الاختصار" : "Shortcut", { exact: true }).first();
+    const shortcut = gallery.page.getByLabel(ar ? "الاختصار" : "Shortcut", { exact: true }).first();
     await shortcut.fill("hours!");
     expect(await shortcut.inputValue()).toBe("hours");
     await click(ar ? /حفظ الردود السريعة/ : /Save quick replies/);
-    await page.waitForSelector(".tw-business-line-status");
+    await gallery.page.waitForSelector(".tw-business-line-status");
     await shot("business-editor-50-rows", lang, theme);
-    await page.locator(".tw-business-line").scrollIntoViewIfNeeded();
+    await gallery.page.locator(".tw-business-line").scrollIntoViewIfNeeded();
     await shot("business-editor-line-saved", lang, theme, false);
   }, 180_000);
 
@@ -129,14 +97,14 @@ describe("the business views", () => {
       ["closed", CLOSED_AT],
       ["open", OPEN_AT],
     ] as const) {
-      await page.clock.setFixedTime(time);
-      await openWithAppearance(page, gallery.origin, "/gallery/?business=info", { lang, theme });
-      await page.locator(".tw-business-hours summary").click();
+      await gallery.page.clock.setFixedTime(time);
+      await openWithAppearance(gallery.page, gallery.origin, "/gallery/?business=info", { lang, theme });
+      await gallery.page.locator(".tw-business-hours summary").click();
       await shot(`business-info-${name}`, lang, theme);
     }
-    await page.clock.setFixedTime(CLOSED_AT);
-    await openWithAppearance(page, gallery.origin, "/gallery/?business=chat", { lang, theme });
-    await page.waitForSelector(".tw-business-about");
+    await gallery.page.clock.setFixedTime(CLOSED_AT);
+    await openWithAppearance(gallery.page, gallery.origin, "/gallery/?business=chat", { lang, theme });
+    await gallery.page.waitForSelector(".tw-business-about");
     await shot("business-about-away-replies", lang, theme);
   }, 120_000);
 });

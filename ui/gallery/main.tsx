@@ -18,6 +18,7 @@ import {
   SafetyNumberView,
   SearchField,
   SegmentedControl,
+  SelectField,
   StatusPill,
   Switch,
   TextField,
@@ -110,6 +111,11 @@ function Gallery() {
         <Section title="Controls">
           <SearchField />
           <SegmentedControl label="Theme" options={["Dark", "Light", "Auto"]} defaultValue="Dark" />
+          <SelectField aria-label="Text size" defaultValue="default">
+            <option value="small">Small</option>
+            <option value="default">Default</option>
+            <option value="large">Large</option>
+          </SelectField>
           <div className="gallery-row">
             <Switch label="On" defaultChecked />
             <Switch label="Off" />

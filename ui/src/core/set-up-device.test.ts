@@ -1,48 +1,40 @@
-// setUpDevice on the built core module and the real vault, against the local service.
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
+// setUpDevice on the built core module and the real vault, against the local local.service.
+import { beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { serveCoreModule } from "../../test/core-module";
-import { startLocalService, type LocalService } from "../../test/local-service";
+import { useLocalService } from "../../test/local-service";
 import { ApiError } from "../api/api-error";
 import { createApiClient } from "../api/client";
 import { storeSession } from "../bridge/shell-bridge";
-import { installFakeShell, type FakeShell } from "../session/testing/fake-shell";
 import { PersonaVault, type Vault, type VaultContents } from "../vault";
 import { makeVault } from "../vault/testing/vault-fixture";
 import { DeviceKeysLost } from "./device-keys-lost";
 import { loadCore } from "./load-core";
 import { setUpDevice } from "./set-up-device";
 
-let service: LocalService;
-let shell: FakeShell;
+beforeAll(async () => {
+  serveCoreModule();
+  await loadCore();
+});
+
+const local = useLocalService();
 let vault: Vault;
 let user: { userId: string; accessToken: string; refreshToken: string };
 const api = createApiClient("https://api.invalid");
 
-beforeAll(async () => {
-  serveCoreModule();
-  await loadCore();
-  service = await startLocalService();
-  shell = await installFakeShell();
-});
-
-afterAll(() => service.close());
-
 beforeEach(async () => {
-  await service.call("POST", "/test/reset");
-  service.route(shell);
-  service.sent.length = 0;
-  user = await service.signIn("alice", shell);
+  local.service.sent.length = 0;
+  user = await local.service.signIn("alice", local.shell);
   ({ vault } = makeVault());
   await vault.create(user.userId, new Uint8Array(32).fill(1));
 });
 
 const count = async () =>
-  (await service.call<{ remaining: number }>("GET", "/v1/devices/key-packages/count", undefined, user.accessToken)).remaining;
+  (await local.service.call<{ remaining: number }>("GET", "/v1/devices/key-packages/count", undefined, user.accessToken)).remaining;
 
 /** Takes `n` packages of the identity (the user by default) with another account's claims. */
 async function claim(n: number, identity = user.userId): Promise<void> {
-  const carol = await service.account(`carol${n}`);
-  for (let i = 0; i < n; i += 1) await service.call("POST", "/v1/devices/claim", { userId: identity }, carol.accessToken);
+  const carol = await local.service.account(`carol${n}`);
+  for (let i = 0; i < n; i += 1) await local.service.call("POST", "/v1/devices/claim", { userId: identity }, carol.accessToken);
 }
 
 async function change(target: Vault | PersonaVault, fields: Partial<VaultContents>): Promise<void> {
@@ -50,7 +42,7 @@ async function change(target: Vault | PersonaVault, fields: Partial<VaultContent
 }
 
 const uploads = () =>
-  service.sent
+  local.service.sent
     .filter((request) => request.path === "/v1/devices/key-packages")
     .map((request) => request.body as { keyPackages: string[]; lastResort?: string });
 
@@ -58,7 +50,7 @@ describe("setUpDevice", () => {
   test("on an empty record it creates, registers and stocks the device", async () => {
     const result = await setUpDevice(vault, user.userId, api);
     const saved = await vault.read();
-    const me = await service.call<{ deviceId: string }>("GET", "/v1/devices/me", undefined, user.accessToken);
+    const me = await local.service.call<{ deviceId: string }>("GET", "/v1/devices/me", undefined, user.accessToken);
     expect(result).toEqual({ deviceId: me.deviceId, keyPackagesLeft: 100 });
     expect(saved.deviceId).toBe(me.deviceId);
     expect(saved.deviceState).not.toBeNull();
@@ -76,18 +68,18 @@ describe("setUpDevice", () => {
     await setUpDevice(vault, user.userId, api);
     await claim(100 - left);
     await change(vault, { lastResortUploaded: flag });
-    service.sent.length = 0;
+    local.service.sent.length = 0;
     expect((await setUpDevice(vault, user.userId, api)).keyPackagesLeft).toBe(after);
     expect(uploads().map((body) => ({ packages: body.keyPackages.length, lastResort: body.lastResort !== undefined }))).toEqual(
       upload ? [upload] : [],
     );
     expect((await vault.read()).lastResortUploaded).toBe(true);
-    expect(service.sent.map((request) => `${request.method} ${request.path}`)).toContain("GET /v1/devices/me");
+    expect(local.service.sent.map((request) => `${request.method} ${request.path}`)).toContain("GET /v1/devices/me");
   });
 
   test("a persona's device, with 2 left, uploads 10 and leaves the main record alone", async () => {
-    await service.account("bob");
-    const { id: personaId } = await service.call<{ id: string }>("POST", "/v1/anonymous", { username: "bob" }, user.accessToken);
+    await local.service.account("bob");
+    const { id: personaId } = await local.service.call<{ id: string }>("POST", "/v1/anonymous", { username: "bob" }, user.accessToken);
     const persona = new PersonaVault(personaId, vault);
     const personaApi = createApiClient("https://api.invalid", personaId);
     expect((await setUpDevice(persona, personaId, personaApi, 10, 3)).keyPackagesLeft).toBe(10);
@@ -96,7 +88,7 @@ describe("setUpDevice", () => {
     expect(uploads().map((body) => body.keyPackages.length)).toEqual([10, 10]);
 
     const devicesOf = async (id: string) =>
-      (await service.call<{ devices: unknown[] }>("GET", `/v1/devices/of/${id}`, undefined, user.accessToken)).devices;
+      (await local.service.call<{ devices: unknown[] }>("GET", `/v1/devices/of/${id}`, undefined, user.accessToken)).devices;
     expect(await devicesOf(personaId)).toHaveLength(1);
     expect(await devicesOf(user.userId)).toEqual([]);
     const main = await vault.read();
@@ -110,7 +102,7 @@ describe("setUpDevice", () => {
     [
       "the session has no device",
       async () => {
-        const other = await service.call<{ accessToken: string }>("POST", "/test/sessions", { userId: user.userId });
+        const other = await local.service.call<{ accessToken: string }>("POST", "/test/sessions", { userId: user.userId });
         await storeSession({ accessToken: other.accessToken });
       },
     ],
@@ -128,8 +120,8 @@ describe("setUpDevice", () => {
     await claim(51);
     await change(vault, { lastResortUploaded: false });
     const before = (await vault.read()).deviceState!.length;
-    await service.call("POST", "/test/faults", { path: "/v1/devices/key-packages", method: "POST", status: 503, code: "unavailable" });
-    service.sent.length = 0;
+    await local.service.call("POST", "/test/faults", { path: "/v1/devices/key-packages", method: "POST", status: 503, code: "unavailable" });
+    local.service.sent.length = 0;
     await expect(setUpDevice(vault, user.userId, api)).rejects.toMatchObject({ status: 503, code: "unavailable" });
     await expect(setUpDevice(vault, user.userId, api)).resolves.toMatchObject({ keyPackagesLeft: 149 });
     const saved = await vault.read();
@@ -144,7 +136,7 @@ describe("setUpDevice", () => {
   });
 
   test("other service failures pass through unchanged", async () => {
-    await service.call("POST", "/test/faults", { path: "/v1/devices", method: "POST", status: 500, code: "internal" });
+    await local.service.call("POST", "/test/faults", { path: "/v1/devices", method: "POST", status: 500, code: "internal" });
     const attempt = setUpDevice(vault, user.userId, api);
     await expect(attempt).rejects.toBeInstanceOf(ApiError);
     await expect(attempt).rejects.toMatchObject({ code: "internal" });

@@ -772,10 +772,10 @@ export const AR_TEXTS: Readonly<Record<string, string>> = {
   "Your account, chats and files are deleted for good.": "يُحذف حسابك ومحادثاتك وملفاتك نهائيًا.",
   "Your profile": "ملفك الشخصي",
   "Your profile link": "رابط ملفك الشخصي",
+  "added {date}": "أُضيف في {date}",
   off: "متوقف",
   on: "مُفعّل",
   "on, {n} backup codes left": "مُفعّل، تبقّى {n} من رموز النسخ الاحتياطي",
-  "{platform} · {version} · added {date}": "{platform} · {version} · أُضيف في {date}",
   // Files, photos and GIFs
   "Album of {n} photos": "ألبوم من {n} صور",
   "Choose a JPEG, PNG or WebP photo.": "اختر صورة بصيغة JPEG أو PNG أو WebP.",

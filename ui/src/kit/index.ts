@@ -20,6 +20,7 @@ export { QrCode } from "./QrCode";
 export { SafetyNumberView } from "./SafetyNumberView";
 export { SearchField } from "./SearchField";
 export { SegmentedControl } from "./SegmentedControl";
+export { SelectField } from "./SelectField";
 export { StatusPill } from "./StatusPill";
 export { Switch } from "./Switch";
 export { TextField } from "./TextField";

@@ -130,11 +130,7 @@ export function DevicesPane({ ttlDays, confirmed, userId }: DevicesPaneProps) {
                 <span className="tw-settings-muted">{activityText(session.lastActive)}</span>
               </div>
               <span className="tw-settings-muted">
-                {translate("{platform} · {version} · added {date}", {
-                  platform: session.platform,
-                  version: session.appVersion,
-                  date: formatDate(Date.parse(session.createdAt)),
-                })}
+                {joined(session.platform, session.appVersion, translate("added {date}", { date: formatDate(Date.parse(session.createdAt)) }))}
               </span>
               {confirmed && (
                 <div className="tw-settings-actions">

@@ -1,3 +1,4 @@
+import { SelectField } from "../kit";
 import { useElementId } from "../kit/useElementId";
 // The rows of the settings sections are styled beside the notifications pane, which came first.
 import "../notifications/notifications.css";
@@ -18,23 +19,21 @@ export function SettingSelect<T extends string | number>({ label, value, options
   return (
     <div className="tw-settings-row">
       <label htmlFor={id}>{label}</label>
-      <div className="tw-field tw-settings-select">
-        <select
-          id={id}
-          value={String(value)}
-          disabled={disabled}
-          onChange={(event) => {
-            const chosen = options.find((option) => String(option) === event.target.value);
-            if (chosen !== undefined) onChange(chosen);
-          }}
-        >
-          {options.map((option) => (
-            <option key={String(option)} value={String(option)}>
-              {optionLabel(option)}
-            </option>
-          ))}
-        </select>
-      </div>
+      <SelectField
+        id={id}
+        value={String(value)}
+        disabled={disabled}
+        onChange={(event) => {
+          const chosen = options.find((option) => String(option) === event.target.value);
+          if (chosen !== undefined) onChange(chosen);
+        }}
+      >
+        {options.map((option) => (
+          <option key={String(option)} value={String(option)}>
+            {optionLabel(option)}
+          </option>
+        ))}
+      </SelectField>
     </div>
   );
 }

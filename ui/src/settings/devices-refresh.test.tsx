@@ -1,6 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import * as sessions from "../account-security/sessions";
+import { formatDate } from "../dates";
 import { DEVICES_REFRESH_INTERVAL, DevicesPane } from "./DevicesPane";
 
 vi.mock("../account-security/sessions", () => ({
@@ -47,4 +48,19 @@ it("shows a failed first read", async () => {
   render(<DevicesPane ttlDays={90} confirmed userId="u1" />);
   await act(async () => undefined);
   expect(screen.getByRole("alert").textContent).toBe("The service is down.");
+});
+
+it.each([
+  ["linux", "0.1.14", "linux · 0.1.14 · added "],
+  ["", "0.1.14", "0.1.14 · added "],
+  ["linux", "", "linux · added "],
+  ["", "", "added "],
+])("a device's line holds only the parts it has: %o and %o", async (platform, appVersion, line) => {
+  const other = { ...THIS_DEVICE, id: "s2", deviceName: "Tablet", current: false, platform, appVersion };
+  vi.mocked(sessions.listSessions).mockResolvedValue([{ ...THIS_DEVICE, platform, appVersion }, other]);
+  render(<DevicesPane ttlDays={90} confirmed userId="u1" />);
+  await act(async () => undefined);
+  const device = (name: string) => screen.getByText(name).closest(".tw-device")!.querySelector(":scope > .tw-settings-muted")!.textContent;
+  expect(device("Tablet")).toBe(line + formatDate(Date.parse(other.createdAt)));
+  expect(device("Laptop")).toBe(line.replace(/( · )?added $/, ""));
 });

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { translate } from "../i18n";
-import { Button, PasswordField, Switch } from "../kit";
+import { Button, PasswordField, SelectField, Switch } from "../kit";
 import { useElementId } from "../kit/useElementId";
 import "./passcode.css";
 import { AUTO_LOCK_OPTIONS, passcodeAcceptable } from "./passcode";
@@ -125,19 +125,17 @@ export function PasscodeSettings({ vault = pageVault }: PasscodeSettingsProps) {
                 <label className="tw-passcode-row-label" htmlFor={autoLockId}>
                   {translate("Auto-lock")}
                 </label>
-                <div className="tw-field tw-passcode-select">
-                  <select
-                    id={autoLockId}
-                    value={shown.autoLock}
-                    onChange={(event) => change(() => vault.setOptions({ autoLock: Number(event.target.value) }))}
-                  >
-                    {AUTO_LOCK_OPTIONS.map((option) => (
-                      <option key={option.value} value={option.value}>
-                        {translate(option.label)}
-                      </option>
-                    ))}
-                  </select>
-                </div>
+                <SelectField
+                  id={autoLockId}
+                  value={shown.autoLock}
+                  onChange={(event) => change(() => vault.setOptions({ autoLock: Number(event.target.value) }))}
+                >
+                  {AUTO_LOCK_OPTIONS.map((option) => (
+                    <option key={option.value} value={option.value}>
+                      {translate(option.label)}
+                    </option>
+                  ))}
+                </SelectField>
               </div>
               <div className="tw-passcode-row">
                 <span className="tw-passcode-row-label">{translate("Erase this device after 10 wrong passcodes")}</span>
