@@ -50,9 +50,9 @@ std::vector<const Storage::Entry*> Storage::sorted_entries() const {
     sorted.reserve(entries_.size());
     for (const Entry& entry : entries_)
         sorted.push_back(&entry);
-    // Bytes compare as unsigned bytes, a prefix before its extensions; keys are unique.
+    // Keys are unique.
     std::sort(sorted.begin(), sorted.end(),
-              [](const Entry* a, const Entry* b) { return a->first < b->first; });
+              [](const Entry* a, const Entry* b) { return bytes_less(a->first, b->first); });
     return sorted;
 }
 

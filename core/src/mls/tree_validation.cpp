@@ -49,10 +49,6 @@ Result<void> check_leaf_itself(const LeafNode& leaf, std::uint32_t leaf_index, B
     return check_leaf_node_capabilities(leaf);
 }
 
-struct ByteOrder {
-    bool operator()(ByteView a, ByteView b) const { return std::ranges::lexicographical_compare(a, b); }
-};
-
 // One pass over a tree counting, per credential type, the members using it and the members listing it,
 // and, per key, the nodes holding it. A leaf of the tree is then checked against every other node
 // without another pass, so that the leaves a commit adds cost one pass in all.
@@ -107,8 +103,8 @@ class TreeCensus {
     std::uint32_t members_ = 0;
     std::map<std::uint16_t, std::uint32_t> using_;
     std::map<std::uint16_t, std::uint32_t> listing_;
-    std::map<ByteView, std::uint32_t, ByteOrder> signature_keys_;
-    std::map<ByteView, std::uint32_t, ByteOrder> encryption_keys_;
+    std::map<ByteView, std::uint32_t, BytesLess> signature_keys_;
+    std::map<ByteView, std::uint32_t, BytesLess> encryption_keys_;
 };
 
 } // namespace

@@ -1,8 +1,15 @@
 #include "util/bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tw {
+
+bool bytes_less(ByteView a, ByteView b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+    return order < 0 || (order == 0 && a.size() < b.size());
+}
 
 bool equal_constant_time(ByteView a, ByteView b) {
     if (a.size() != b.size())

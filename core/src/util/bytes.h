@@ -22,6 +22,12 @@ inline Bytes concat(std::initializer_list<ByteView> parts) {
     return out;
 }
 
+// Ascending unsigned bytewise order, a prefix before its extensions (one memcmp, not a byte loop).
+bool bytes_less(ByteView a, ByteView b);
+struct BytesLess {
+    bool operator()(ByteView a, ByteView b) const { return bytes_less(a, b); }
+};
+
 // Compares in time independent of the contents (for MACs and tags).
 bool equal_constant_time(ByteView a, ByteView b);
 // Whether every byte is zero, in time independent of the contents.
