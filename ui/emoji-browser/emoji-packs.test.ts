@@ -207,7 +207,7 @@ describe("emoji preparation in Chromium", () => {
 
   const near = (rgba: number[] | undefined, expected: number[]) => rgba !== undefined && expected.every((value, index) => Math.abs(rgba[index]! - value) <= 40);
 
-  test("fits, centres and enlarges; refuses 21 MB, a huge header and a non-image before decoding", async () => {
+  test("fits, centres and enlarges; noise made as WebP, refused where the canvas answers PNG; refuses 21 MB, a huge header and a non-image before decoding", async () => {
     const a1 = await world.client("a1", await world.account("alice"));
     const wide = await inPage(a1, (harness) => harness.picture(1000, 500, false));
     const made = (await prepare(a1, wide, [[0, 0], [127, 127], [10, 64], [117, 64], [64, 31], [64, 96]])) as Prepared;
@@ -221,9 +221,17 @@ describe("emoji preparation in Chromium", () => {
     const enlarged = (await prepare(a1, small, [[1, 1], [126, 126]])) as Prepared;
     expect(near(enlarged.samples[0], [255, 0, 0, 255]) && near(enlarged.samples[1], [0, 0, 255, 255])).toBe(true);
 
-    // Chromium's WebP keeps even noise of 128 × 128 within the limit at the first quality.
-    const noise = (await prepare(a1, await inPage(a1, (harness) => harness.picture(400, 400, true)), [])) as Prepared;
-    expect(noise.bytes).toBeLessThanOrEqual(65_536);
+    // Noise of 128 × 128 with random alpha is drawn pixel for pixel: nothing for a coder to drop. Chromium's lossy
+    // WebP (alpha kept lossless) holds it near half the limit even at the first quality, so there it is made...
+    const noise = await inPage(a1, (harness) => harness.picture(128, 128, true));
+    const inWebp = (await prepare(a1, noise, [])) as Prepared;
+    expect(inWebp).toMatchObject({ w: 128, h: 128, type: "image/webp" });
+    expect(inWebp.bytes).toBeLessThanOrEqual(65_536);
+    // ...while a canvas that answers PNG, as WebKitGTK's does, gives one encode above the limit, and no other try.
+    const onPng = await inPage(a1, (harness, bytes: number[]) => harness.prepareOnPngCanvas(bytes), noise);
+    expect(onPng).toEqual({ outcome: "This image can’t be made small enough for an emoji.", encodes: 1 });
+    // The same path passes a picture that fits: the refusal is the size's, not the canvas's.
+    expect(await inPage(a1, (harness, bytes: number[]) => harness.prepareOnPngCanvas(bytes), wide)).toMatchObject({ outcome: { type: "image/png", w: 128, h: 128 }, encodes: 1 });
     expect(await prepare(a1, { zeros: 21_000_000 }, [])).toBe("too large");
     expect(await prepare(a1, Array.from(pngHeader(20_000, 20_000)), [])).toBe("too large");
     expect(await prepare(a1, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12], [])).toBe("not an image");

@@ -42,10 +42,12 @@ export interface EmojiPacksHarness extends EngineHarness {
   emoji: typeof emoji;
   show(scene: Scene): Promise<void>;
   look(lang: "en" | "ar", theme: "vault" | "daylight"): void;
-  /** A w × h PNG, left half red and right half blue, or random noise. */
+  /** A w × h PNG, left half red and right half blue, or random noise in every channel, alpha too. */
   picture(w: number, h: number, noise: boolean): Promise<number[]>;
   /** The emoji made of the bytes, or the failure's message. */
   prepare(bytes: number[] | { zeros: number }, points: Array<[number, number]>): Promise<Prepared | string>;
+  /** `prepare` on a canvas that answers every encode with PNG, as WebKitGTK's does, and the encodes it asked for. */
+  prepareOnPngCanvas(bytes: number[]): Promise<{ outcome: Prepared | string; encodes: number }>;
   /** Milliseconds from showing the scene until `count` custom emoji images have loaded. */
   timeDrawn(scene: Scene, count: number): Promise<number>;
   /** Milliseconds to fetch the items' bytes with the session and decode as many plain 128 × 128 images. */
@@ -183,6 +185,20 @@ async function prepare(bytes: number[] | { zeros: number }, points: Array<[numbe
   }
 }
 
+async function prepareOnPngCanvas(bytes: number[]): Promise<{ outcome: Prepared | string; encodes: number }> {
+  const encode = OffscreenCanvas.prototype.convertToBlob;
+  let encodes = 0;
+  OffscreenCanvas.prototype.convertToBlob = function (this: OffscreenCanvas) {
+    encodes += 1;
+    return encode.call(this, { type: "image/png" });
+  };
+  try {
+    return { outcome: await prepare(bytes, []), encodes };
+  } finally {
+    OffscreenCanvas.prototype.convertToBlob = encode;
+  }
+}
+
 emoji.installEmojiViews();
 
 const harness: EmojiPacksHarness = {
@@ -203,6 +219,7 @@ const harness: EmojiPacksHarness = {
   },
   picture,
   prepare,
+  prepareOnPngCanvas,
   badgeSettings: async () => (await loadAccountInfo(true)).mine,
   messages: (chatId) => seen.filter((entry) => entry.chatId === chatId),
   async timeDrawn(scene, count) {
