@@ -240,13 +240,14 @@ Result<UpdatePath> encrypt_update_path(const RatchetTree& tree, const PreparedPa
                                        ByteView group_context, std::span<const std::uint32_t> excluded) {
     UpdatePath path;
     path.leaf_node = prepared.leaf_node;
+    // Every path secret is encrypted under the same label and context.
+    const LabeledEncryption sealing(kUpdatePathNodeLabel, group_context);
     for (std::size_t i = 0; i < prepared.steps.size(); ++i) {
         UpdatePathNode node;
         node.encryption_key = tree.parent(prepared.steps[i].node)->encryption_key;
         for (std::uint32_t recipient : recipients(tree, prepared.steps[i].copath_child, excluded))
             node.encrypted_path_secret.push_back(
-                TW_TRY(encrypt_with_label(node_encryption_key(*tree.node(recipient)), kUpdatePathNodeLabel,
-                                          group_context, prepared.path_secrets[i])));
+                TW_TRY(sealing.seal(node_encryption_key(*tree.node(recipient)), prepared.path_secrets[i])));
         path.nodes.push_back(std::move(node));
     }
     return path;
