@@ -44,12 +44,10 @@ export function writeChatCache(chatId: string, entries: readonly MessageEntry[])
   return chained((key) => deviceCache.writeChat(key, chatId, kept));
 }
 
-/** Adds the entry to its chat's cached messages, when the chat has a record without it. */
-export function appendToCache(entry: MessageEntry): Promise<void> {
-  return appendAllToCache([entry]);
-}
-
-/** `appendToCache` of each entry, in one step of the chain: one read and one write per chat. */
+/**
+ * Adds each entry to its chat's cached messages, when the chat has a record without it, in one step
+ * of the chain: one read and one write per chat.
+ */
 export function appendAllToCache(added: readonly MessageEntry[], historyKey?: Uint8Array | null): Promise<void> {
   return chained(async (key) => {
     for (const chatId of new Set(added.map((entry) => entry.chatId))) {

@@ -22,6 +22,7 @@ import type { Chat } from "./chat";
 import { openDirectChat, openSavedMessages } from "./chats";
 import { onDevice } from "./device-operation";
 import { mainIdentity, startMessaging } from "./identities";
+import { appendAllToCache, cachedMessages, writeChatCache } from "./message-cache";
 import { processInbox } from "./inbox";
 import { queryPresence } from "./people";
 import { selectProfileKeys } from "./profile-share";
@@ -185,6 +186,15 @@ describe("on the local service", () => {
     expect(sends()).toBe(2);
     const { pendingArchive } = await vault.read();
     expect(pendingArchive.map((entry) => entry.messageId)).toEqual([sent.messageId]);
+  });
+
+  test("a sent text and change join their chat's cached messages", async () => {
+    const first = await sendText(saved, "first");
+    await writeChatCache(saved.id, [first]);
+    const second = await sendText(saved, "second");
+    const edit = await sendChange(saved, { kind: "edit", target: second.messageId, text: "second, edited" });
+    await appendAllToCache([]); // the cache's chain, past the sends' steps
+    expect((await cachedMessages(saved.id))?.map((entry) => entry.messageId)).toEqual([first.messageId, second.messageId, edit.messageId]);
   });
 
   test("search finds an edited text by its new text only; one character finds nothing", async () => {

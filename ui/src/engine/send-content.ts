@@ -76,9 +76,10 @@ const isEpochConflict = (failure: unknown) =>
 /**
  * One device operation sending the content with its entry queued for the archive (written with
  * the state before the request, taken off again when the send fails); refused at a closed epoch,
- * the inbox is drained and the same content sent once more in a new operation.
+ * the inbox is drained and the same content sent once more in a new operation. Answers the history
+ * key the sending operation read.
  */
-export function sendInChat(chat: Chat, outgoing: Outgoing): Promise<void> {
+export function sendInChat(chat: Chat, outgoing: Outgoing): Promise<Uint8Array | null> {
   const identity = identityOf(chat.as);
   const once = () =>
     onDevice(identity, async (device, contents) => {
@@ -89,14 +90,15 @@ export function sendInChat(chat: Chat, outgoing: Outgoing): Promise<void> {
         unqueueArchive(contents, queued);
         throw failure;
       }
+      return contents.historyKey;
     });
   return retryAfterUnknownDevice(chat, async () => {
     try {
-      await once();
+      return await once();
     } catch (failure) {
       if (!isEpochConflict(failure)) throw failure;
       await processInbox().catch(() => undefined);
-      await once();
+      return once();
     }
   });
 }

@@ -21,7 +21,7 @@ import { newDeleteToken } from "./delete-token";
 import { raiseEngineEvent } from "./events";
 import { forwardsAllowed } from "./forwards-allowed";
 import { identityOf, identityOfChat, isOwnIdentity } from "./identities";
-import { appendToCache, dropChatCache } from "./message-cache";
+import { appendAllToCache, dropChatCache } from "./message-cache";
 import { pickEmoji } from "./pick-emoji";
 import { reconcileChat } from "./reconcile";
 import { isConnected } from "./relationships";
@@ -98,10 +98,10 @@ async function uploadAll(chat: Chat, files: readonly OutgoingFile[], progress?: 
   return attachments;
 }
 
-/** After the service took it: cache, event and archive upload. */
-function announce(chat: Chat, entry: MessageEntry): MessageEntry {
+/** After the service took it: cache (with the history key the send read), event and archive upload. */
+function announce(chat: Chat, entry: MessageEntry, historyKey: Uint8Array | null): MessageEntry {
   recordAttachmentOwners([entry], chat.as);
-  appendToCache(entry).catch(() => undefined);
+  appendAllToCache([entry], historyKey).catch(() => undefined);
   raiseEngineEvent("message", entry);
   startArchiveUpload(identityOf(chat.as));
   return entry;
@@ -146,8 +146,14 @@ export async function sendText(
     deleteToken: token.token,
     ...fields,
   };
-  await sendInChat(chat, { content, tokenHash: token.hash, fileIds: attachments.map((file) => file.fileId), quiet: isQuiet(content), entry });
-  return announce(chat, entry);
+  const historyKey = await sendInChat(chat, {
+    content,
+    tokenHash: token.hash,
+    fileIds: attachments.map((file) => file.fileId),
+    quiet: isQuiet(content),
+    entry,
+  });
+  return announce(chat, entry, historyKey);
 }
 
 export async function sendChange(chat: Chat, change: Change, loud = false): Promise<MessageEntry> {
@@ -161,8 +167,7 @@ export async function sendChange(chat: Chat, change: Change, loud = false): Prom
   const { hash } = await newDeleteToken();
   const content: OpContent = { v: 1, id: messageId, t: "op", op, at, ...(exp !== undefined && { exp }) };
   const entry: MessageEntry = { messageId, chatId: chat.id, from: chat.me, at, text: "", op, ...(exp !== undefined && { exp }) };
-  await sendInChat(chat, { content, tokenHash: hash, quiet: isQuiet(content, loud), entry });
-  return announce(chat, entry);
+  return announce(chat, entry, await sendInChat(chat, { content, tokenHash: hash, quiet: isQuiet(content, loud), entry }));
 }
 
 function editWithEmoji(chat: Chat, edit: Extract<Change, { kind: "edit" }>): Change {
