@@ -1,10 +1,10 @@
 // The settings section for files: storage used with "Delete all files", and automatic photo downloads.
 import { useCallback, useEffect, useState } from "react";
-import { formatBytes } from "../files/format-bytes";
 import { plural, translate } from "../i18n";
 import { Button, ConfirmDialog, cx, Switch } from "../kit";
 import { setNotificationPref } from "../notifications";
 import { anyFailureText } from "./failure-text";
+import { SizesText } from "./SizesText";
 import { deleteAllFiles, readFileUsage, usageShare, type FileUsage } from "./storage-usage";
 import { useAutoPhotos } from "./useAutoPhotos";
 
@@ -19,7 +19,7 @@ export function StorageSettings({ operations = SERVICE }: { operations?: Storage
   const [usage, setUsage] = useState<FileUsage | null>(null);
   const [error, setError] = useState("");
   const [asking, setAsking] = useState(false);
-  const [deleted, setDeleted] = useState("");
+  const [deleted, setDeleted] = useState<{ files: number; bytes: number } | null>(null);
   const autoPhotos = useAutoPhotos();
 
   const read = useCallback(() => operations.readUsage().then(setUsage, (failure: unknown) => setError(anyFailureText(failure))), [operations]);
@@ -32,7 +32,7 @@ export function StorageSettings({ operations = SERVICE }: { operations?: Storage
     setError("");
     try {
       const result = await operations.deleteAll();
-      setDeleted(translate("Deleted {n} and freed {size}.", { n: plural(result.files, "file", "files"), size: formatBytes(result.bytes) }));
+      setDeleted(result);
       await read();
     } catch (failure) {
       setError(anyFailureText(failure));
@@ -48,7 +48,7 @@ export function StorageSettings({ operations = SERVICE }: { operations?: Storage
         {usage && share && (
           <>
             <p className="tw-storage-used">
-              {translate("{used} of {quota}", { used: formatBytes(usage.usedBytes), quota: formatBytes(usage.quotaBytes) })}
+              <SizesText text={translate("{used} of {quota}")} sizes={{ used: usage.usedBytes, quota: usage.quotaBytes }} />
               <span className="tw-storage-count">{plural(usage.files, "file", "files")}</span>
             </p>
             <meter className={cx("tw-storage-meter", share.full && "tw-storage-meter-full")} min={0} max={100} value={share.percent} aria-label={translate("Storage used")} />
@@ -62,7 +62,7 @@ export function StorageSettings({ operations = SERVICE }: { operations?: Storage
         )}
         {deleted && (
           <p className="tw-storage-deleted" role="status">
-            {deleted}
+            <SizesText text={translate("Deleted {n} and freed {size}.")} values={{ n: plural(deleted.files, "file", "files") }} sizes={{ size: deleted.bytes }} />
           </p>
         )}
       </section>
