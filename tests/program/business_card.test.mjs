@@ -8,7 +8,7 @@ import { delimiter, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { sendFromChromium } from "./engine_sender.mjs";
 import { startLocalService, useBuildTreeService } from "./local_service.mjs";
-import { check, finish, program, screenshot, startProgram } from "./harness.mjs";
+import { check, clientModuleScript, finish, program, screenshot, startProgram } from "./harness.mjs";
 import { probeHelpers } from "./probe_helpers.mjs";
 
 const sourceDir = process.env.VELMOR_SOURCE_DIR;
@@ -39,15 +39,7 @@ const INSTANTS = [
 ];
 
 // The web client's own open-state module as script text, then its answers for every card and instant.
-const { build } = await uiModule("esbuild/lib/main.js");
-const bundled = await build({
-    entryPoints: [join(sourceDir, "ui/src/business/open-state.ts")],
-    bundle: true,
-    format: "iife",
-    globalName: "openStateModule",
-    write: false,
-});
-const OPEN_STATES = `${bundled.outputFiles[0].text}
+const OPEN_STATES = `${await clientModuleScript("ui/src/business/open-state.ts", "openStateModule")}
   const openStates = () => ${JSON.stringify(INSTANTS)}.flatMap((at) =>
     Object.entries(${JSON.stringify(CARDS)}).map(([card, value]) => ({
       at, card,

@@ -1,24 +1,12 @@
 // The web client's own custom emoji preparation (`emojiImageBytes`, bundled into the probe) in the real
 // program's webview, whose canvas answers a WebP request with PNG: 128 × 128 noise with random alpha stays
 // above 65,536 bytes after its one encode and is refused with the text users see; a picture that fits is made.
-import { join } from "node:path";
-import { pathToFileURL } from "node:url";
-import { requiredEnv } from "./local_service.mjs";
-import { check, finish, probe, runProgram } from "./harness.mjs";
+import { check, clientModuleScript, finish, probe, runProgram } from "./harness.mjs";
 
-const root = requiredEnv("VELMOR_SOURCE_DIR");
-const { build } = await import(pathToFileURL(join(root, "ui/node_modules/esbuild/lib/main.js")).href);
-const bundled = await build({
-    entryPoints: [join(root, "ui/src/emoji/emoji-image.ts")],
-    bundle: true,
-    format: "iife",
-    globalName: "emojiImage",
-    write: false,
-    logLevel: "error",
-});
+const emojiImage = await clientModuleScript("ui/src/emoji/emoji-image.ts", "emojiImage");
 
 const { report } = await runProgram({
-    probeScript: probe(`${bundled.outputFiles[0].text}
+    probeScript: probe(`${emojiImage}
         const png = async (w, h, fill) => {
             const canvas = new OffscreenCanvas(w, h);
             const context = canvas.getContext("2d");

@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
 
 export const program = process.env.VELMOR_PROGRAM;
 if (!program) throw new Error("VELMOR_PROGRAM is not set: run this through ctest");
@@ -121,6 +122,16 @@ export function screenshot(name, display = {}) {
         taking.on("error", () => resolve(false));
         taking.on("exit", (code) => resolve(code === 0));
     });
+}
+
+// A module of the web client's sources (a path below the checkout) as one script for a probe, its exports on
+// `globalName`.
+export async function clientModuleScript(path, globalName) {
+    const sourceDir = process.env.VELMOR_SOURCE_DIR;
+    if (!sourceDir) throw new Error("VELMOR_SOURCE_DIR is not set: run this through ctest");
+    const { build } = await import(pathToFileURL(join(sourceDir, "ui/node_modules/esbuild/lib/main.js")).href);
+    const bundled = await build({ entryPoints: [join(sourceDir, path)], bundle: true, format: "iife", globalName, write: false, logLevel: "error" });
+    return bundled.outputFiles[0].text;
 }
 
 let failures = 0;
