@@ -78,10 +78,13 @@ try {
       transaction.objectStore("records").put(data, "data");
       await done(transaction);
     };
-    const readWrite = await sample(30, async () => vault.write(await vault.read()));
+    // each write moves the inbox position, as a device operation's does: a write of what is stored writes nothing
+    let seq = 0;
+    const readWriteNext = async () => vault.write({ ...(await vault.read()), inboxSeq: (seq += 1) });
+    const readWrite = await sample(30, readWriteNext);
     const rawReadWrite = await sample(30, rawGetPut);
     await withState(stateBytes.pairs);
-    const readWritePairs = await sample(30, async () => vault.write(await vault.read()));
+    const readWritePairs = await sample(30, readWriteNext);
     const rawReadWritePairs = await sample(30, rawGetPut);
     db.close();
 
