@@ -3,8 +3,6 @@
 #include "codec/tls.h"
 #include "device/core_error.h"
 
-#include <algorithm>
-
 namespace tw::device {
 namespace {
 
@@ -26,7 +24,6 @@ Result<SavedDeviceState> read_state(codec::Reader& in) {
     state.identity = TW_TRY(read_block(in));
     state.signature_public_key = TW_TRY(read_block(in));
     std::uint32_t count = TW_TRY(in.u32());
-    state.storage.reserve(std::min(count, kStateReserveMax));
     for (std::uint32_t i = 0; i < count; ++i) {
         Bytes key = TW_TRY(read_block(in));
         Bytes value = TW_TRY(read_block(in));

@@ -12,8 +12,6 @@
 namespace tw::device {
 
 inline constexpr std::uint8_t kStateVersion = 1;
-// The most entries room is made for before reading them, whatever the count says.
-inline constexpr std::uint32_t kStateReserveMax = 65'536;
 
 struct SavedDeviceState {
     Bytes identity;

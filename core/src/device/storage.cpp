@@ -1,7 +1,5 @@
 #include "device/storage.h"
 
-#include <algorithm>
-
 namespace tw::device {
 
 Storage& Storage::operator=(Storage&& other) noexcept {
@@ -23,10 +21,15 @@ void Storage::wipe_values() {
 }
 
 void Storage::put(Bytes key, Bytes value) {
-    auto [entry, inserted] = entries_.try_emplace(std::move(key));
-    if (!inserted)
-        wipe(entry->second);
-    entry->second = std::move(value);
+    // A saved state lists its keys in ascending order: each then goes at the end without a search.
+    const bool last = entries_.empty() || bytes_less(entries_.rbegin()->first, key);
+    auto place = last ? entries_.end() : entries_.lower_bound(key);
+    if (place != entries_.end() && place->first == key) {
+        wipe(place->second);
+        place->second = std::move(value);
+        return;
+    }
+    entries_.emplace_hint(place, std::move(key), std::move(value));
 }
 
 bool Storage::remove(const Bytes& key) {
@@ -50,9 +53,6 @@ std::vector<const Storage::Entry*> Storage::sorted_entries() const {
     sorted.reserve(entries_.size());
     for (const Entry& entry : entries_)
         sorted.push_back(&entry);
-    // Keys are unique.
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Entry* a, const Entry* b) { return bytes_less(a->first, b->first); });
     return sorted;
 }
 

@@ -5,25 +5,19 @@
 #include "util/bytes.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace tw::device {
 
-struct BytesHash {
-    std::size_t operator()(const Bytes& bytes) const {
-        return std::hash<std::string_view>{}({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    }
-};
-
 // Values hold private keys and group secrets: each is wiped when it is replaced, removed or the
-// storage is released.
+// storage is released. Entries are kept in the saved state's order, ascending bytewise by key, so
+// that a state is read without hashing and written without sorting.
 class Storage {
   public:
-    using Map = std::unordered_map<Bytes, Bytes, BytesHash>;
+    using Map = std::map<Bytes, Bytes, BytesLess>;
     using Entry = Map::value_type;
 
     Storage() = default;
@@ -33,7 +27,6 @@ class Storage {
     Storage& operator=(Storage&& other) noexcept;
     ~Storage();
 
-    void reserve(std::size_t count) { entries_.reserve(count); }
     // Replaces an existing value.
     void put(Bytes key, Bytes value);
     std::optional<ByteView> get(const Bytes& key) const;
