@@ -29,17 +29,34 @@ async function converge(clients: Client[], chatId: string): Promise<void> {
 
 const percentile = (values: number[], at: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * at))]!;
 
-async function sendMany(client: Client, chatId: string, count: number): Promise<number[]> {
+/** Each send's latency, and how long its request to the service took within it. */
+async function sendMany(client: Client, chatId: string, count: number): Promise<{ took: number[]; requests: number[] }> {
   return client.run(
     async (harness, arg: { chatId: string; count: number }) => {
       const chat = await harness.engine.getChat(arg.chatId);
-      const took: number[] = [];
-      for (let n = 0; n < arg.count; n += 1) {
+      const { api } = harness.engine.mainIdentity();
+      const post = api.POST;
+      let requestMs = 0;
+      api.POST = ((...args: Parameters<typeof post>) => {
         const start = performance.now();
-        await harness.engine.sendText(chat, `message ${n}`);
-        took.push(performance.now() - start);
+        return post.apply(api, args).finally(() => {
+          if (args[0] === "/v1/messages/send") requestMs += performance.now() - start;
+        });
+      }) as typeof post;
+      const took: number[] = [];
+      const requests: number[] = [];
+      try {
+        for (let n = 0; n < arg.count; n += 1) {
+          requestMs = 0;
+          const start = performance.now();
+          await harness.engine.sendText(chat, `message ${n}`);
+          took.push(performance.now() - start);
+          requests.push(requestMs);
+        }
+      } finally {
+        api.POST = post;
       }
-      return took;
+      return { took, requests };
     },
     { chatId, count },
   );
@@ -131,7 +148,8 @@ try {
 
   const [sender] = senders;
   const bare = await roundTrips(sender!, LATENCY_RUNS);
-  const sends = await sendMany(sender!, chats[0]!, LATENCY_RUNS);
+  const { took: sends, requests } = await sendMany(sender!, chats[0]!, LATENCY_RUNS);
+  const ownShare = sends.map((took, n) => took - (requests[n] ?? 0));
   const delivered = await deliveries(sender!, receiver, chats[0]!, LATENCY_RUNS);
   console.log(
     JSON.stringify({
@@ -139,6 +157,10 @@ try {
       roundTrip: percentile(bare, 0.5),
       sendMedian: percentile(sends, 0.5),
       sendP95: percentile(sends, 0.95),
+      requestMedian: percentile(requests, 0.5),
+      requestP95: percentile(requests, 0.95),
+      ownMedian: percentile(ownShare, 0.5),
+      ownP95: percentile(ownShare, 0.95),
       deliveryMedian: percentile(delivered, 0.5),
     }),
   );
