@@ -3,25 +3,16 @@
 // under its cleaned name, what the store holds, damaged and deleted files, automatic download, the GIF panel and the
 // storage settings. Writes a screenshot of each state in both languages and palettes.
 import { randomBytes } from "node:crypto";
-import { mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { crc32, deflateSync } from "node:zlib";
 import { beforeEach, expect, test } from "vitest";
-import { expectConverged, openChatWith } from "../engine-browser/chat-checks";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { chatViewPages } from "../engine-browser/chat-view-pages";
+import type { Client, World } from "../engine-browser/clients";
 import type { AttachmentsHarness } from "../harness/attachments/main";
 import { formatBytes } from "../src/files/format-bytes";
 import type { Attachment, MessageEntry } from "../src/message";
-
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
-mkdirSync(SHOTS, { recursive: true });
-const LOOKS = [
-  ["en", "vault"],
-  ["en", "daylight"],
-  ["ar", "vault"],
-  ["ar", "daylight"],
-] as const;
 
 const fixture = (name: string) => readFileSync(join(__dirname, "../test/fixtures/files", name));
 const PDF = fixture("document.pdf");
@@ -47,45 +38,25 @@ function noisePng(width: number, height: number): Buffer {
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows, { level: 0 })), chunk("IEND", Buffer.alloc(0))]);
 }
 
-const current = worldOfFile("attachments");
+const views = chatViewPages<AttachmentsHarness>("attachments");
+const { on, show, shoot } = views;
 let world: World;
 
 beforeEach(() => {
-  world = current();
+  world = views.world();
 });
-
-const on = <T, A = undefined>(client: Client, fn: (harness: AttachmentsHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as never, arg) as Promise<T>;
-
-async function show(client: Client, chatId: string): Promise<Page> {
-  await on(client, (harness, id: string) => harness.show(id), chatId);
-  await client.page.getByRole("textbox", { name: "Message" }).or(client.page.getByRole("region", { name: "Message request" })).waitFor();
-  return client.page;
-}
-
-async function shoot(client: Client, screen: string): Promise<void> {
-  for (const [language, theme] of LOOKS) {
-    await on(client, (harness, [lang, palette]: [string, string]) => harness.look(lang as "en", palette as "vault"), [language, theme]);
-    await client.page.waitForTimeout(200);
-    await client.page.screenshot({ path: `${SHOTS}/${screen}-${language}-${theme}.png` });
-  }
-  await on(client, (harness) => harness.look("en", "vault"));
-  await client.page.waitForTimeout(100);
-}
 
 /** Alice's chat with bob, accepted by bob, both views open and live. */
 async function acceptedChat() {
-  const [alice, bob] = [await world.account("alice"), await world.account("bob")];
-  const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
-  const chatId = await openChatWith(a1, "bob");
-  await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
+  const opened = await views.openedChat();
+  const { a1, b1, chatId } = opened;
   await Promise.all([on(a1, (harness) => harness.goLive()), on(b1, (harness) => harness.goLive())]);
   const [alicePage, bobPage] = await Promise.all([show(a1, chatId), show(b1, chatId)]);
   await alicePage.getByRole("textbox", { name: "Message" }).fill("Files coming");
   await alicePage.getByRole("textbox", { name: "Message" }).press("Enter");
   await bobPage.getByRole("button", { name: "Accept" }).click();
   await bobPage.getByRole("textbox", { name: "Message" }).waitFor();
-  return { alice, bob, a1, b1, chatId, alicePage, bobPage };
+  return { ...opened, alicePage, bobPage };
 }
 
 const choose = (page: Page, files: Array<{ name: string; buffer: Buffer; mimeType?: string }>) =>

@@ -2,49 +2,24 @@
 // the local service: requests, statuses, typing, replies, edits, reactions, pins, forwards, copying,
 // deleting, search and the join queue. Writes a screenshot of each state in both languages and
 // palettes.
-import { mkdirSync } from "node:fs";
-import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { beforeEach, expect, test } from "vitest";
-import { expectConverged, openChatWith } from "../engine-browser/chat-checks";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { chatViewPages } from "../engine-browser/chat-view-pages";
+import type { Client, World } from "../engine-browser/clients";
 import type { ChatViewHarness } from "../harness/chat-view/main";
 
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
-mkdirSync(SHOTS, { recursive: true });
-const LOOKS = [
-  ["en", "vault"],
-  ["en", "daylight"],
-  ["ar", "vault"],
-  ["ar", "daylight"],
-] as const;
-
-const current = worldOfFile("chat-view");
+const views = chatViewPages<ChatViewHarness>("chat-view");
+const { on, shoot, openedChat } = views;
 let world: World;
 
 beforeEach(() => {
-  world = current();
+  world = views.world();
 });
 
-/** Runs `fn` with the chat view page's harness. */
-const on = <T, A = undefined>(client: Client, fn: (harness: ChatViewHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as never, arg) as Promise<T>;
-
+/** Shows the chat, its page live first unless `live` is false. */
 async function show(client: Client, chatId: string, live = true): Promise<Page> {
   if (live) await on(client, (harness) => harness.goLive());
-  await on(client, (harness, id: string) => harness.show(id), chatId);
-  await client.page.getByRole("textbox", { name: "Message" }).or(client.page.getByRole("region", { name: "Message request" })).waitFor();
-  return client.page;
-}
-
-/** Screenshots of the page as it stands in the four looks, back in English and the vault palette after. */
-async function shoot(client: Client, screen: string): Promise<void> {
-  for (const [language, theme] of LOOKS) {
-    await on(client, (harness, [lang, palette]: [string, string]) => harness.look(lang as "en", palette as "vault"), [language, theme]);
-    await client.page.waitForTimeout(150);
-    await client.page.screenshot({ path: `${SHOTS}/${screen}-${language}-${theme}.png` });
-  }
-  await on(client, (harness) => harness.look("en", "vault"));
+  return views.show(client, chatId);
 }
 
 const article = (page: Page, text: string) => page.getByRole("article", { name: "Message" }).filter({ hasText: text });
@@ -60,15 +35,6 @@ const menuItem = (page: Page, name: string) => page.getByRole("menu", { name: "M
 async function menuOf(page: Page, text: string): Promise<void> {
   await article(page, text).first().click({ button: "right", position: { x: 30, y: 12 } });
   await page.getByRole("menu", { name: "Message actions" }).waitFor();
-}
-
-/** A direct chat that alice opened with bob; bob's side still holds the request. */
-async function openedChat() {
-  const [alice, bob] = [await world.account("alice"), await world.account("bob")];
-  const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
-  const chatId = await openChatWith(a1, "bob");
-  await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
-  return { alice, bob, a1, b1, chatId };
 }
 
 test("an incoming request: blurred, raw texts, no menu and the peer's facts; declining leaves the chat", async () => {

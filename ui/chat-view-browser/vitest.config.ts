@@ -2,17 +2,6 @@
 // engine, on the test-only chat view page against the local service over TLS. Run by ctest
 // (cmake/service.cmake) with the built test-only pages, the development certificate and the API base
 // in the environment.
-import { defineConfig } from "vitest/config";
+import { browserSuiteConfig } from "../test/browser-suite";
 
-export default defineConfig({
-  test: {
-    root: __dirname,
-    environment: "node",
-    include: ["*.test.ts"],
-    testTimeout: 240_000,
-    hookTimeout: 60_000,
-    fileParallelism: false,
-    // The fake shell's WebSocket bridge uses Node's WebSocket client.
-    poolOptions: { forks: { execArgv: ["--experimental-websocket"] } },
-  },
-});
+export default browserSuiteConfig({ root: __dirname, testTimeout: 240_000, webSocket: true });
