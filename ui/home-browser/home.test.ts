@@ -5,21 +5,12 @@ import { resolve } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import { LOOKS, openWithAppearance } from "../browser/appearance";
-import { startChromium, type Browser } from "../browser/chromium";
-import { FakeShell } from "../browser/fake-shell";
+import { openProfile, type Profile } from "../browser/browser-profile";
 import { servePages, type PageServer } from "../browser/page-server";
-import { watchPolicy, type Watch } from "../browser/policy-watch";
 import { startWorld, type Client, type World } from "../engine-browser/world";
 import { heading, nameYourself, signUp } from "../session-browser/journey-steps";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
-
-interface Profile {
-  browser: Browser;
-  shell: FakeShell;
-  watch: Watch;
-  page: Page;
-}
 
 let world: World;
 let pages: PageServer;
@@ -28,14 +19,6 @@ let bob: Client;
 /** The account the page is signed in to, whom the writers write to. */
 const reader = { id: "", username: "ann" };
 let bobChat = "";
-
-async function openProfile(): Promise<Profile> {
-  const browser = await startChromium();
-  const watch = await watchPolicy(browser.context);
-  const shell = new FakeShell(world.service.shellOptions());
-  await shell.install(browser.context);
-  return { browser, shell, watch, page: await browser.context.newPage() };
-}
 
 /** Another user on the engine page, a contact of the reader's unless told otherwise. */
 async function writer(username: string, contact = true): Promise<Client> {
@@ -80,7 +63,7 @@ async function startAt(page: Page, path: string): Promise<void> {
 beforeAll(async () => {
   world = await startWorld();
   pages = await servePages(DIST);
-  ann = await openProfile();
+  ann = await openProfile(world.service.shellOptions());
   // The pages' proof of work stays cheap; its cost is measured in bench/pow.
   await world.control("POST", "/test/pow", { difficulty: 8 });
 });

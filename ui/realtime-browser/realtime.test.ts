@@ -3,24 +3,14 @@
 // real MLS groups, and the page clock measures the waits.
 import { createHash, randomBytes } from "node:crypto";
 import { resolve } from "node:path";
-import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { startChromium, type Browser } from "../browser/chromium";
-import { FakeShell } from "../browser/fake-shell";
+import { openProfile, type Profile } from "../browser/browser-profile";
 import { servePages, type PageServer } from "../browser/page-server";
-import { watchPolicy, type Watch } from "../browser/policy-watch";
 import { startTestService, type TestService } from "../session-browser/local-service";
 import type { RealtimeHarness } from "../harness/realtime/main";
 
 const HARNESS_DIST = resolve(process.env.VELMOR_UI_HARNESS_DIST ?? "../build/ui-harness");
 const START = new Date("2027-03-01T09:00:00Z").getTime();
-
-interface Profile {
-  browser: Browser;
-  shell: FakeShell;
-  watch: Watch;
-  page: Page;
-}
 
 interface Account {
   userId: string;
@@ -39,14 +29,6 @@ declare global {
   }
 }
 
-async function openProfile(): Promise<Profile> {
-  const browser = await startChromium();
-  const watch = await watchPolicy(browser.context);
-  const shell = new FakeShell(service.shellOptions());
-  await shell.install(browser.context);
-  return { browser, shell, watch, page: await browser.context.newPage() };
-}
-
 /** Loads the realtime page afresh, its clock installed and paused at `START` so that only the test moves it. */
 async function openPage(profile: Profile): Promise<void> {
   await profile.page.clock.install({ time: START - 1_000 });
@@ -61,18 +43,6 @@ async function account(username: string): Promise<Account> {
     session: { accessToken: string; refreshToken: string };
   };
   return { userId: made.user.id, ...made.session };
-}
-
-/** A request as the account, from the test. */
-async function asAccount(who: Account, method: string, path: string, body?: unknown): Promise<unknown> {
-  const response = await fetch(service.apiBase + path, {
-    method,
-    headers: { Authorization: `Bearer ${who.accessToken}`, ...(body !== undefined ? { "Content-Type": "application/json" } : {}) },
-    ...(body !== undefined ? { body: JSON.stringify(body) } : {}),
-  });
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return text ? JSON.parse(text) : undefined;
 }
 
 const connections = async () => (await service.control("GET", "/test/realtime/connections")) as Array<{ userId: string }>;
@@ -97,7 +67,7 @@ const heard = (profile: Profile) => profile.page.evaluate(() => structuredClone(
 beforeAll(async () => {
   service = await startTestService();
   pages = await servePages(HARNESS_DIST);
-  [first, second] = await Promise.all([openProfile(), openProfile()]);
+  [first, second] = await Promise.all([openProfile(service.shellOptions()), openProfile(service.shellOptions())]);
 });
 
 afterAll(async () => {
@@ -233,8 +203,8 @@ describe("typing indicators", () => {
     const bob = await account("bob");
     await signInPage(first, ann, { device: true });
     const bobDevice = (await signInPage(second, bob, { device: true }))!;
-    const { id: chatId } = (await asAccount(ann, "POST", "/v1/chats/direct", { userId: bob.userId })) as { id: string };
-    await asAccount(ann, "POST", "/v1/messages/commit", {
+    const { id: chatId } = (await service.asUser(ann.accessToken, "POST", "/v1/chats/direct", { userId: bob.userId })) as { id: string };
+    await service.asUser(ann.accessToken, "POST", "/v1/messages/commit", {
       chatId,
       epoch: 0,
       payload: commitHeader(chatId, 0),
@@ -295,8 +265,8 @@ describe("typing indicators", () => {
 
   test("typing indicators off: none sent, none shown", async () => {
     const { ann, bob, chatId } = await chatOfTwo();
-    const privacy = (await asAccount(bob, "GET", "/v1/privacy")) as Record<string, unknown>;
-    await asAccount(bob, "PUT", "/v1/privacy", { ...privacy, typingIndicators: false });
+    const privacy = (await service.asUser(bob.accessToken, "GET", "/v1/privacy")) as Record<string, unknown>;
+    await service.asUser(bob.accessToken, "PUT", "/v1/privacy", { ...privacy, typingIndicators: false });
     await second.page.evaluate(() => window.velmorRealtime!.reloadPrivacySummary());
     await sendTyping(first, chatId, ann.userId);
     expect(typingSends(first)).toHaveLength(1);
@@ -304,7 +274,7 @@ describe("typing indicators", () => {
     await quietMoment();
     expect(await typingHeard(second)).toEqual([]);
 
-    await asAccount(ann, "PUT", "/v1/privacy", { ...privacy, typingIndicators: false });
+    await service.asUser(ann.accessToken, "PUT", "/v1/privacy", { ...privacy, typingIndicators: false });
     await first.page.evaluate(() => window.velmorRealtime!.reloadPrivacySummary());
     await first.page.clock.runFor(3_000);
     await sendTyping(first, chatId, ann.userId);

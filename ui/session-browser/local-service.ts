@@ -14,6 +14,8 @@ export interface TestService {
   /** The fake shell's options that admit the pages' API base and carry it to this service. */
   shellOptions(): FakeShellOptions;
   control(method: string, path: string, body?: unknown): Promise<unknown>;
+  /** A request as a signed-in device, made by the test; throws on a failure status. */
+  asUser(accessToken: string, method: string, path: string, body?: unknown): Promise<unknown>;
   requests(): Promise<{ method: string; path: string; authorized: boolean; persona: string | null }[]>;
 }
 
@@ -43,12 +45,23 @@ export async function startTestService(): Promise<TestService> {
     const text = await response.text();
     return text ? JSON.parse(text) : undefined;
   }
+  async function asUser(accessToken: string, method: string, path: string, body?: unknown): Promise<unknown> {
+    const response = await fetch(apiBase + path, {
+      method,
+      headers: { Authorization: `Bearer ${accessToken}`, ...(body !== undefined ? { "Content-Type": "application/json" } : {}) },
+      ...(body !== undefined ? { body: JSON.stringify(body) } : {}),
+    });
+    if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
+    const text = await response.text();
+    return text ? JSON.parse(text) : undefined;
+  }
   return {
     apiBase,
     pageApiBase,
     running,
     shellOptions: () => ({ apiBase: pageApiBase, serviceOrigin: apiBase }),
     control,
+    asUser,
     requests: () => control("GET", "/test/requests") as ReturnType<TestService["requests"]>,
   };
 }

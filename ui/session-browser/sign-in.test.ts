@@ -6,21 +6,12 @@ import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { base64url } from "../src/codec/base64";
 import { sealForQr } from "../src/history-key/qr-transfer";
-import { startChromium, type Browser } from "../browser/chromium";
-import { FakeShell } from "../browser/fake-shell";
+import { openProfile, type Profile } from "../browser/browser-profile";
 import { servePages, type PageServer } from "../browser/page-server";
-import { watchPolicy, type Watch } from "../browser/policy-watch";
 import { nameYourself } from "./journey-steps";
 import { startTestService, type TestService } from "./local-service";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
-
-interface Profile {
-  browser: Browser;
-  shell: FakeShell;
-  watch: Watch;
-  page: Page;
-}
 
 interface Account {
   user: { id: string; username: string };
@@ -33,18 +24,10 @@ let pages: PageServer;
 let first: Profile;
 let second: Profile;
 
-async function openProfile(): Promise<Profile> {
-  const browser = await startChromium();
-  const watch = await watchPolicy(browser.context);
-  const shell = new FakeShell(service.shellOptions());
-  await shell.install(browser.context);
-  return { browser, shell, watch, page: await browser.context.newPage() };
-}
-
 beforeAll(async () => {
   service = await startTestService();
   pages = await servePages(DIST);
-  [first, second] = await Promise.all([openProfile(), openProfile()]);
+  [first, second] = await Promise.all([openProfile(service.shellOptions()), openProfile(service.shellOptions())]);
 });
 
 afterAll(async () => {
@@ -71,18 +54,6 @@ afterEach(() => {
     profile.watch.clear();
   }
 });
-
-/** A request of a signed-in device, made by the test. */
-async function asDevice(token: string, method: string, path: string, body?: unknown): Promise<unknown> {
-  const response = await fetch(service.apiBase + path, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body !== undefined ? { "Content-Type": "application/json" } : {}) },
-    ...(body !== undefined ? { body: JSON.stringify(body) } : {}),
-  });
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return text ? JSON.parse(text) : undefined;
-}
 
 const account = (fields: Record<string, unknown>) => service.control("POST", "/test/accounts", fields) as Promise<Account>;
 
@@ -148,7 +119,7 @@ async function expectChatsWithKey(page: Page): Promise<void> {
 }
 
 async function sessionsOf(token: string) {
-  return ((await asDevice(token, "GET", "/v1/sessions")) as { sessions: { id: string; current: boolean; confirmed: boolean }[] }).sessions;
+  return ((await service.asUser(token, "GET", "/v1/sessions")) as { sessions: { id: string; current: boolean; confirmed: boolean }[] }).sessions;
 }
 
 describe("sign-up", () => {
@@ -231,8 +202,8 @@ describe("sign-in of an existing account", () => {
     const { page } = first;
     const number = await toCode(page, "nia@example.test");
     expect(number).toBeGreaterThanOrEqual(10);
-    const { approvals } = (await asDevice(session.accessToken, "GET", "/v1/auth/approvals")) as { approvals: { id: string }[] };
-    await asDevice(session.accessToken, "POST", `/v1/auth/approvals/${approvals[0]?.id}`, { number });
+    const { approvals } = (await service.asUser(session.accessToken, "GET", "/v1/auth/approvals")) as { approvals: { id: string }[] };
+    await service.asUser(session.accessToken, "POST", `/v1/auth/approvals/${approvals[0]?.id}`, { number });
     await heading(page, "Open your messages").waitFor();
     expect((await sessionsOf(session.accessToken)).every((held) => held.confirmed)).toBe(true);
   });
@@ -241,8 +212,8 @@ describe("sign-in of an existing account", () => {
     const { session } = await account({ username: "rex", email: "rex@example.test" });
     const { page } = first;
     await toCode(page, "rex@example.test");
-    const { approvals } = (await asDevice(session.accessToken, "GET", "/v1/auth/approvals")) as { approvals: { id: string }[] };
-    await asDevice(session.accessToken, "POST", `/v1/auth/approvals/${approvals[0]?.id}/deny`);
+    const { approvals } = (await service.asUser(session.accessToken, "GET", "/v1/auth/approvals")) as { approvals: { id: string }[] };
+    await service.asUser(session.accessToken, "POST", `/v1/auth/approvals/${approvals[0]?.id}/deny`);
     await page.getByText("The login was refused on your other device. Go back to try again.").waitFor();
     expect(await page.getByLabel("Number", { exact: true }).count()).toBe(0);
   });
@@ -255,7 +226,7 @@ describe("sign-in of an existing account", () => {
     const code = await shownQrCode(page);
     expect(code.secret).toHaveLength(32);
     const key = base64url.encode(await sealForQr(historyKey, code.secret, user.id));
-    await asDevice(session.accessToken, "POST", "/v1/auth/qr/approve", { qrToken: code.token, key });
+    await service.asUser(session.accessToken, "POST", "/v1/auth/qr/approve", { qrToken: code.token, key });
     await expectChatsWithKey(page);
   });
 
@@ -264,7 +235,7 @@ describe("sign-in of an existing account", () => {
     const { page } = first;
     await openStart(page);
     const code = await shownQrCode(page);
-    await asDevice(session.accessToken, "POST", "/v1/auth/qr/approve", { qrToken: code.token });
+    await service.asUser(session.accessToken, "POST", "/v1/auth/qr/approve", { qrToken: code.token });
     await heading(page, "Open your messages").waitFor();
   });
 
@@ -316,7 +287,7 @@ describe("the signed-in page", () => {
   test("a revoked session signs out and returns to the start", async () => {
     await signUp(first.page, "rev@example.test", "rev");
     const { accessToken } = (await service.control("POST", "/test/sessions/access-token", { username: "rev" })) as { accessToken: string };
-    const me = (await asDevice(accessToken, "GET", "/v1/accounts/me")) as { id: string };
+    const me = (await service.asUser(accessToken, "GET", "/v1/accounts/me")) as { id: string };
     await expectChatsWithKey(first.page);
     await service.control("POST", "/test/sessions/revoke", { userId: me.id });
     // The address is polled: a navigation that a second sign-out path replaces is aborted, not failed.
@@ -378,10 +349,10 @@ describe.runIf(SHOTS)("screenshots", () => {
 
     // Another session of the account asks for the key: the page offers it on its next start.
     const me = (await service.control("POST", "/test/sessions/access-token", { username: "new_user" })) as { accessToken: string };
-    const { id } = (await asDevice(me.accessToken, "GET", "/v1/accounts/me")) as { id: string };
+    const { id } = (await service.asUser(me.accessToken, "GET", "/v1/accounts/me")) as { id: string };
     const other = (await service.control("POST", "/test/sessions", { userId: id })) as { accessToken: string };
     const random = () => base64url.encode(crypto.getRandomValues(new Uint8Array(32)));
-    await asDevice(other.accessToken, "POST", "/v1/sessions/key-request", { publicKey: random(), commit: random() });
+    await service.asUser(other.accessToken, "POST", "/v1/sessions/key-request", { publicKey: random(), commit: random() });
     await page.reload();
     await page.locator(".tw-new-login").waitFor();
     await shot("chats-new-login");
