@@ -1,3 +1,4 @@
+#include "platform/acceleration.h"
 #include "platform/app_impl.h"
 #include "platform/asset_origin.h"
 #include "platform/context_menu.h"
@@ -180,6 +181,7 @@ Plugin* App::Impl::module(std::string_view name) const {
 void App::Impl::document_gone(DocumentId document) {
     events->drop_document(document);
     resources.close_document(document);
+    ipc_bytes.drop_document(document);
     for (const auto& plugin : plugins) {
         plugin->on_document_gone(document);
     }
@@ -291,6 +293,7 @@ std::expected<Window*, std::string> App::create_window(const WindowOptions& opti
     webkit_settings_set_enable_developer_extras(settings, impl_->context.developer_tools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, test_console_to_stdout());
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    choose_acceleration(settings);
 
     impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* gtk = GTK_WINDOW(impl->window);

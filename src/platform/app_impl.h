@@ -4,6 +4,7 @@
 #include "app.h"
 #include "builtin_modules.h"
 #include "gobject_ptr.h"
+#include "ipc_bytes.h"
 #include "router.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ struct App::Impl {
     ResourceTable resources;
     std::vector<std::unique_ptr<Window>> windows;
     std::optional<Router> router;
+    IpcBytes ipc_bytes;
     std::string bootstrap_script;
     GObjectPtr<WebKitWebContext> web_context;
     GMainLoop* loop = nullptr;
@@ -56,6 +58,9 @@ void register_asset_scheme(App::Impl& app, WebKitWebContext* context);
 // Handles one script message of the "ipc" handler of a window's webview.
 void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* message,
                            WebKitScriptMessageReply* reply);
+
+// Serves a request of the asset scheme for the IPC byte path; false when its path is another.
+bool serve_ipc_bytes(App::Impl& app, WebKitURISchemeRequest* request);
 
 // Non-release builds only: the test hooks described in docs/testing-shell.md.
 bool test_console_to_stdout();

@@ -18,6 +18,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
         fail(request, "not an address of the application");
         return;
     }
+    if (serve_ipc_bytes(app, request)) {
+        return;
+    }
     const AssetTable& table = app.context.assets;
     std::string path = resolve_request_path(table, webkit_uri_scheme_request_get_path(request));
     auto bytes = lookup(table, path);

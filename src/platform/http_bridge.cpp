@@ -4,6 +4,7 @@
 #include "cookie_file.h"
 #include "dev_ca.h"
 #include "fetch_rules.h"
+#include "http_bridge_body.h"
 #include "http_bridge_common.h"
 #include "uri.h"
 
@@ -18,7 +19,6 @@ constexpr int kMaxRedirects = 20;
 // As browsers allow (libsoup's default of 2 lets two unanswered requests hold up every later one),
 // so that file chunks can travel side by side.
 constexpr int kMaxConnectionsPerHost = 6;
-constexpr gsize kBodyChunkBytes = 64 * 1024;
 constexpr const char* kCancelled = "Request cancelled";
 
 bool is_redirect(guint status) {
@@ -40,10 +40,6 @@ std::string uri_text(GUri* uri) {
     std::string out(text);
     g_free(text);
     return out;
-}
-
-bool is_cancellation(const GError* error) {
-    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
 // Whether the response can carry no body bytes: the page may then never read it.
@@ -82,65 +78,40 @@ namespace {
 
 using Headers = HeaderPairs;
 
-// A response body being read by the page.
-class FetchBody final : public Resource, public std::enable_shared_from_this<FetchBody> {
+// A response body being read by the page, read ahead of it.
+class FetchBody final : public Resource {
   public:
     FetchBody(std::shared_ptr<HttpBridge::Session> session, GObjectPtr<SoupMessage> message,
               GObjectPtr<GInputStream> stream)
-        : session_(std::move(session)), message_(std::move(message)), stream_(std::move(stream)),
-          cancellable_(g_cancellable_new()) {}
+        : session_(std::move(session)), message_(std::move(message)),
+          body_(std::make_shared<BodyReadAhead>(std::move(stream), BodyReadAhead::Limits{})) {
+        body_->start();
+    }
 
     void set_id(ResourceId id) { id_ = id; }
 
     void read(Reply reply) {
-        if (reading_) {
-            reply.reject("a read of this body is already in progress");
-            return;
-        }
-        reading_ = true;
-        pending_ = std::move(reply);
-        g_input_stream_read_bytes_async(stream_.get(), kBodyChunkBytes, G_PRIORITY_DEFAULT,
-                                        cancellable_.get(), &FetchBody::on_read,
-                                        new Holder<FetchBody>{shared_from_this()});
+        body_->read([session = session_, id = id_, reply = std::move(reply)](
+                        std::expected<BodyReadAhead::Piece, std::string> piece) mutable {
+            if (!piece) {
+                reply.reject(piece.error());
+                session->resources->close(id);
+                return;
+            }
+            // The body is freed on its last read.
+            if (piece->done)
+                session->resources->close(id);
+            reply.resolve_binary(std::move(piece->data), piece->done);
+        });
     }
 
-    void close() override { g_cancellable_cancel(cancellable_.get()); }
+    void close() override { body_->cancel(); }
 
   private:
-    static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Holder<FetchBody>> holder(static_cast<Holder<FetchBody>*>(data));
-        FetchBody& self = *holder->object;
-        GError* error = nullptr;
-        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-        self.reading_ = false;
-        Reply reply = std::move(*self.pending_);
-        self.pending_.reset();
-        if (!bytes) {
-            reply.reject(is_cancellation(error) ? (g_error_free(error), std::string(kCancelled))
-                                                : take_error_text(error));
-            self.session_->resources->close(self.id_);
-            return;
-        }
-        gsize size = 0;
-        auto* data_ptr = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-        Bytes chunk(data_ptr, data_ptr + size);
-        g_bytes_unref(bytes);
-        if (size == 0) {
-            // The body is freed on its last read.
-            self.session_->resources->close(self.id_);
-            reply.resolve_binary({}, true);
-            return;
-        }
-        reply.resolve_binary(std::move(chunk), false);
-    }
-
     std::shared_ptr<HttpBridge::Session> session_;
     GObjectPtr<SoupMessage> message_;
-    GObjectPtr<GInputStream> stream_;
-    GObjectPtr<GCancellable> cancellable_;
+    std::shared_ptr<BodyReadAhead> body_;
     ResourceId id_ = 0;
-    bool reading_ = false;
-    std::optional<Reply> pending_;
 };
 
 // One request from the page: sent at once, redirects followed here hop by hop.

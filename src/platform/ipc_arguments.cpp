@@ -1,35 +1,6 @@
 #include "platform/ipc_arguments.h"
 
-#include "platform/gobject_ptr.h"
-
-#include <glib.h>
-
 namespace velmor::platform {
-
-namespace {
-
-bool is_base64_char(char c) {
-    return g_ascii_isalnum(c) || c == '+' || c == '/';
-}
-
-// Standard Base64 with its padding: whole groups of four, "=" only to end the last one.
-bool is_padded_base64(std::string_view text) {
-    if (text.size() % 4 != 0) {
-        return false;
-    }
-    std::size_t data = text.size();
-    for (int pad = 0; pad < 2 && data > 0 && text[data - 1] == '='; ++pad) {
-        --data;
-    }
-    for (std::size_t i = 0; i < data; ++i) {
-        if (!is_base64_char(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 std::expected<Json, std::string> parse_arguments(const std::string& command, std::string_view text) {
     if (text.empty()) {
@@ -61,19 +32,6 @@ std::expected<Json, std::string> parse_arguments(const std::string& command, std
             invalid_args(command, "args", "the arguments are not the JSON text of an object"));
     }
     return args;
-}
-
-std::expected<Bytes, std::string> decode_body(const std::string& command, std::string_view base64) {
-    if (base64.empty()) {
-        return Bytes{};
-    }
-    if (!is_padded_base64(base64)) {
-        return std::unexpected(invalid_args(command, "b", "the body is not Base64 text"));
-    }
-    gsize length = 0;
-    const std::string text(base64);
-    const std::unique_ptr<guchar, GFree> data(g_base64_decode(text.c_str(), &length));
-    return Bytes(data.get(), data.get() + length);
 }
 
 } // namespace velmor::platform

@@ -1,5 +1,5 @@
 // The arguments of a page request as the router admits them: the JSON text of an object nested
-// at most kMaxArgumentDepth deep, and a binary body sent as standard padded Base64.
+// at most kMaxArgumentDepth deep.
 #pragma once
 
 #include "ipc.h"
@@ -15,8 +15,5 @@ inline constexpr int kMaxArgumentDepth = 64;
 
 // The arguments object, or the argument error for the command; the empty text is no arguments.
 std::expected<Json, std::string> parse_arguments(const std::string& command, std::string_view text);
-
-// The body's bytes, or the argument error for the command; the empty text is no body.
-std::expected<Bytes, std::string> decode_body(const std::string& command, std::string_view base64);
 
 } // namespace velmor::platform

@@ -27,29 +27,36 @@ constexpr std::string_view kScript = R"js((() => {
     if (entry.once) callbacks.delete(id);
     entry.fn(payload);
   }
-  // Bytes cross the message channel as Base64 text: it carries only JSON-like values.
-  function toBase64(bytes) {
-    if (typeof bytes.toBase64 === "function") return bytes.toBase64();
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return btoa(text);
+  // Bytes never cross the message channel, which carries only JSON-like values: a body goes to the
+  // byte path under the token the shell gave for it, and the call is answered in the response; a
+  // binary result is fetched from the byte path under its token.
+  const bytesPath = new URL("/.ipc-bytes/", location.href).href;
+  const send = window.fetch.bind(window);
+  const { arrayBuffer: readBytes, json: readJson } = Response.prototype;
+  const isArrayBuffer = (value) => Object.prototype.toString.call(value) === "[object ArrayBuffer]";
+  function bodyBytes(body) {
+    if (isArrayBuffer(body)) return new Uint8Array(body);
+    if (ArrayBuffer.isView(body)) return new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+    return null;
   }
-  function fromBase64(text) {
-    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text).buffer;
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
-    return bytes.buffer;
+  async function viaBytePath(token, init, read) {
+    let response;
+    try {
+      response = await send(bytesPath + token, { ...init, cache: "no-store" });
+    } catch {
+      throw "IPC call was dropped";
+    }
+    if (!response.ok) throw "IPC call was dropped";
+    return read.call(response);
   }
   async function invoke(cmd, args = {}, body) {
     const message = { __proto__: null, k: key, c: String(cmd), a: JSON.stringify(args ?? {}) };
+    let bytes = null;
     if (body !== undefined && body !== null) {
-      const bytes = ArrayBuffer.isView(body)
-        ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength)
-        : new Uint8Array(body);
-      message.b = toBase64(bytes);
+      bytes = bodyBytes(body);
+      // Not bytes: the shell refuses it with the argument error of "b".
+      message.b = bytes === null ? false : bytes.byteLength;
+      if (bytes !== null && bytes.byteLength === 0) delete message.b;
     }
     let answer;
     try {
@@ -57,8 +64,13 @@ constexpr std::string_view kScript = R"js((() => {
     } catch (error) {
       throw String(error && error.message !== undefined ? error.message : error);
     }
+    if (answer && answer.ok === true && typeof answer.body === "string") {
+      answer = await viaBytePath(answer.body, { method: "PUT", body: bytes }, readJson);
+    }
     if (answer && answer.ok === true && answer.binary === true) {
-      return { data: fromBase64(answer.value.data), done: answer.value.done };
+      const { body: token, done } = answer.value;
+      const data = token === null ? new ArrayBuffer(0) : await viaBytePath(token, { method: "GET" }, readBytes);
+      return { data, done };
     }
     if (answer && answer.ok === true) return answer.value;
     throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";

@@ -46,11 +46,16 @@ Router::Router(const RunContext& context, std::string invoke_key, ModuleLookup m
     : context_(context), invoke_key_(std::move(invoke_key)), modules_(std::move(modules)),
       own_(std::move(own)) {}
 
+bool Router::admits_sender(const IpcRequest& request) const {
+    // The key and the name are taken whole, so a NUL in either refuses the request rather than
+    // cutting it short.
+    return constant_time_equal(request.key, invoke_key_) && request.command.find('\0') == std::string::npos &&
+           is_asset_origin_url(request.sender_url);
+}
+
 void Router::handle(IpcRequest request, Reply reply) const {
-    // 1. The invoke key and the sender: a document on the asset origin. The key and the name are
-    // taken whole, so a NUL in either refuses the request rather than cutting it short.
-    if (!constant_time_equal(request.key, invoke_key_) || request.command.find('\0') != std::string::npos ||
-        !is_asset_origin_url(request.sender_url)) {
+    // 1. The invoke key and the sender: a document on the asset origin.
+    if (!admits_sender(request)) {
         reply.reject(std::string(kRefused));
         return;
     }
@@ -77,19 +82,18 @@ void Router::handle(IpcRequest request, Reply reply) const {
         }
     }
 
-    // 4. The arguments, before any command sees them: a shallow JSON object and a Base64 body.
+    // 4. The arguments, before any command sees them: a shallow JSON object and a body of bytes.
     auto args = parse_arguments(name, request.args_json);
     if (!args) {
         reply.reject(args.error());
         return;
     }
-    auto body = decode_body(name, request.body_base64);
-    if (!body) {
-        reply.reject(body.error());
+    if (request.body_malformed) {
+        reply.reject(invalid_args(name, "b", "the body is not bytes"));
         return;
     }
 
-    IpcCall call{name, std::move(*args), std::move(*body), request.window, request.document, scope};
+    IpcCall call{name, std::move(*args), std::move(request.body), request.window, request.document, scope};
     if (!is_plugin) {
         if (!own_ || !own_(call, reply)) {
             reply.reject(not_found(name));

@@ -14,11 +14,12 @@ namespace velmor::platform {
 
 // One request as it came over the bridge.
 struct IpcRequest {
-    std::string key;       // "k"
-    std::string command;   // "c"
-    std::string args_json; // "a": the JSON text of the arguments object
-    std::string body_base64; // "b": the binary body as Base64 text
-    std::string window;      // label of the window whose webview sent it
+    std::string key;             // "k"
+    std::string command;         // "c"
+    std::string args_json;       // "a": the JSON text of the arguments object
+    Bytes body;                  // "b": the binary body, as it came through the byte path
+    bool body_malformed = false; // "b" was there but named no bytes
+    std::string window;          // label of the window whose webview sent it
     DocumentId document = 0;
     std::string sender_url; // URL of the webview's document (the sending frame is not known here)
 };
@@ -42,6 +43,9 @@ class Router {
 
     // Answers the reply, now or later (by the command that takes it).
     void handle(IpcRequest request, Reply reply) const;
+
+    // Check 1 alone (key and sender): whether a request may hand its body over at all.
+    bool admits_sender(const IpcRequest& request) const;
 
   private:
     const RunContext& context_;

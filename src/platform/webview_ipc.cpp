@@ -1,7 +1,12 @@
-// The WebKit end of the IPC bridge: reads a script message, routes it, and answers the page's
-// promise on the main thread with {ok: true, value}, {ok: true, binary: true, value: {data:
-// <Base64>, done}} or {ok: false, error}.
+// The WebKit end of the IPC bridge. A script message is routed and its page promise answered on
+// the main thread with {ok: true, value}, {ok: true, binary: true, value: {body: <token> | null,
+// done}} or {ok: false, error}. Bytes never cross the message channel: a message whose "b" is a
+// byte count is answered {ok: true, body: <token>}, the page sends the bytes to the byte path of
+// the asset scheme under that token, and the call is routed and answered there, in the response.
+// A binary result waits under its token until the page fetches it.
 #include "platform/app_impl.h"
+
+#include <cmath>
 
 namespace velmor::platform {
 
@@ -23,11 +28,51 @@ std::string string_property(JSCValue* object, const char* name) {
     return text;
 }
 
+// "b" of a message: absent, or the byte count of a body that follows through the byte path.
+struct BodyCount {
+    std::size_t size = 0;
+    bool malformed = false;
+};
+
+BodyCount body_count(JSCValue* message) {
+    JscValuePtr value(jsc_value_object_get_property(message, "b"));
+    if (!value || jsc_value_is_undefined(value.get())) {
+        return {};
+    }
+    if (!jsc_value_is_number(value.get())) {
+        return {0, true};
+    }
+    double count = jsc_value_to_double(value.get());
+    if (!(count >= 1 && count <= double(kMaxIpcBodyBytes)) || std::floor(count) != count) {
+        return {0, true};
+    }
+    return {std::size_t(count), false};
+}
+
+// The envelope of a binary result: its bytes wait under a token (none when there are none).
+Json binary_value(App::Impl& app, const IpcBytes::Owner& owner, Bytes data, bool done, std::string& error) {
+    Json token = nullptr;
+    if (!data.empty()) {
+        auto staged = app.ipc_bytes.stage(owner, std::move(data));
+        if (!staged) {
+            error = staged.error();
+            return nullptr;
+        }
+        token = *staged;
+    }
+    return Json{{"body", token}, {"done", done}};
+}
+
+std::string envelope_text(const OrderedJson& envelope) {
+    return envelope.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
 // Answers one page promise. Thread-safe: answers are carried to the main thread.
 class WebKitReplySink final : public Reply::Sink {
   public:
-    WebKitReplySink(App::Impl& app, WebKitScriptMessageReply* reply, JSCContext* context)
-        : app_(app), reply_(webkit_script_message_reply_ref(reply)),
+    WebKitReplySink(App::Impl& app, IpcBytes::Owner owner, WebKitScriptMessageReply* reply,
+                    JSCContext* context)
+        : app_(app), owner_(owner), reply_(webkit_script_message_reply_ref(reply)),
           context_(static_cast<JSCContext*>(g_object_ref(context))) {}
 
     ~WebKitReplySink() override {
@@ -43,76 +88,176 @@ class WebKitReplySink final : public Reply::Sink {
     void resolve(Json value) override { resolve_ordered(OrderedJson(std::move(value))); }
 
     void resolve_ordered(OrderedJson value) override {
-        answer([value = std::move(value)](JSCContext* context) {
-            std::string text = value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-            return JscValuePtr(jsc_value_new_from_json(context, text.c_str()));
+        answer([value = std::move(value)](App::Impl&, const IpcBytes::Owner&) {
+            return OrderedJson{{"ok", true}, {"value", std::move(value)}};
         });
     }
 
     void resolve_binary(Bytes data, bool done) override {
-        // As Base64 for the same reason as request bodies; the bootstrap hands the page an ArrayBuffer.
-        GCharPtr base64(g_base64_encode(data.data(), data.size()));
-        Json value{{"data", base64.get()}, {"done", done}};
-        answer(
-            [value = std::move(value)](JSCContext* context) {
-                std::string text = value.dump();
-                return JscValuePtr(jsc_value_new_from_json(context, text.c_str()));
-            },
-            true);
+        answer([data = std::move(data), done](App::Impl& app, const IpcBytes::Owner& owner) mutable {
+            std::string error;
+            Json value = binary_value(app, owner, std::move(data), done, error);
+            if (!error.empty()) {
+                return OrderedJson{{"ok", false}, {"error", error}};
+            }
+            return OrderedJson{{"ok", true}, {"binary", true}, {"value", std::move(value)}};
+        });
     }
 
     void reject(std::string text) override {
-        auto* reply = reply_;
-        auto* context = context_;
-        app_.self->run_on_main([reply, context, text = std::move(text)] {
-            JscValuePtr envelope(jsc_value_new_object(context, nullptr, nullptr));
-            JscValuePtr ok(jsc_value_new_boolean(context, FALSE));
-            JscValuePtr error(jsc_value_new_string(context, text.c_str()));
-            jsc_value_object_set_property(envelope.get(), "ok", ok.get());
-            jsc_value_object_set_property(envelope.get(), "error", error.get());
-            webkit_script_message_reply_return_value(reply, envelope.get());
+        answer([text = std::move(text)](App::Impl&, const IpcBytes::Owner&) {
+            return OrderedJson{{"ok", false}, {"error", text}};
         });
     }
 
   private:
-    template <class Make> void answer(Make make, bool binary = false) {
+    template <class Make> void answer(Make make) {
         auto* reply = reply_;
         auto* context = context_;
-        app_.self->run_on_main([reply, context, binary, make = std::move(make)]() mutable {
-            JscValuePtr value = make(context);
-            JscValuePtr envelope(jsc_value_new_object(context, nullptr, nullptr));
-            JscValuePtr ok(jsc_value_new_boolean(context, TRUE));
-            jsc_value_object_set_property(envelope.get(), "ok", ok.get());
-            if (binary) {
-                JscValuePtr flag(jsc_value_new_boolean(context, TRUE));
-                jsc_value_object_set_property(envelope.get(), "binary", flag.get());
-            }
-            if (value) {
-                jsc_value_object_set_property(envelope.get(), "value", value.get());
-            }
-            webkit_script_message_reply_return_value(reply, envelope.get());
+        App::Impl* app = &app_;
+        app_.self->run_on_main([app, owner = owner_, reply, context, make = std::move(make)]() mutable {
+            std::string text = envelope_text(make(*app, owner));
+            JscValuePtr value(jsc_value_new_from_json(context, text.c_str()));
+            webkit_script_message_reply_return_value(reply, value.get());
         });
     }
 
     App::Impl& app_;
+    IpcBytes::Owner owner_;
     WebKitScriptMessageReply* reply_;
     JSCContext* context_;
 };
+
+void finish_with(WebKitURISchemeRequest* request, Bytes bytes, const char* type) {
+    auto* owned = new Bytes(std::move(bytes));
+    gsize size = owned->size();
+    GBytes* data = g_bytes_new_with_free_func(
+        owned->data(), size, [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
+    g_bytes_unref(data);
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response.get(), type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish_refused(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such IPC body");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// Answers a call that came with its body through the byte path: the envelope is the response.
+class SchemeReplySink final : public Reply::Sink {
+  public:
+    SchemeReplySink(App::Impl& app, IpcBytes::Owner owner, WebKitURISchemeRequest* request)
+        : app_(app), owner_(owner), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+
+    ~SchemeReplySink() override {
+        auto* request = request_;
+        app_.self->run_on_main([request] { g_object_unref(request); });
+    }
+
+    void resolve(Json value) override { resolve_ordered(OrderedJson(std::move(value))); }
+    void resolve_ordered(OrderedJson value) override {
+        answer([value = std::move(value)](App::Impl&, const IpcBytes::Owner&) {
+            return OrderedJson{{"ok", true}, {"value", std::move(value)}};
+        });
+    }
+    void resolve_binary(Bytes data, bool done) override {
+        answer([data = std::move(data), done](App::Impl& app, const IpcBytes::Owner& owner) mutable {
+            std::string error;
+            Json value = binary_value(app, owner, std::move(data), done, error);
+            if (!error.empty()) {
+                return OrderedJson{{"ok", false}, {"error", error}};
+            }
+            return OrderedJson{{"ok", true}, {"binary", true}, {"value", std::move(value)}};
+        });
+    }
+    void reject(std::string text) override {
+        answer([text = std::move(text)](App::Impl&, const IpcBytes::Owner&) {
+            return OrderedJson{{"ok", false}, {"error", text}};
+        });
+    }
+
+  private:
+    template <class Make> void answer(Make make) {
+        auto* request = request_;
+        App::Impl* app = &app_;
+        g_object_ref(request);
+        app_.self->run_on_main([app, owner = owner_, request, make = std::move(make)]() mutable {
+            std::string text = envelope_text(make(*app, owner));
+            finish_with(request, Bytes(text.begin(), text.end()), "application/json");
+            g_object_unref(request);
+        });
+    }
+
+    App::Impl& app_;
+    IpcBytes::Owner owner_;
+    WebKitURISchemeRequest* request_;
+};
+
+// A body being read from the page's request to the byte path; one byte more than announced is
+// read so that a longer body is seen.
+struct BodyIntake {
+    App::Impl* app;
+    IpcBytes::Owner owner;
+    IpcBytes::WaitingBody waiting;
+    GObjectPtr<WebKitURISchemeRequest> request;
+    GObjectPtr<GInputStream> stream;
+    Bytes bytes;
+};
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyIntake> intake(static_cast<BodyIntake*>(data));
+    gsize got = 0;
+    GError* error = nullptr;
+    bool read = g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &got, &error);
+    Reply reply(std::make_shared<SchemeReplySink>(*intake->app, intake->owner, intake->request.get()));
+    IpcRequest& request = intake->waiting.request;
+    if (!read || got != intake->waiting.size) {
+        if (error) {
+            g_error_free(error);
+        }
+        reply.reject(invalid_args(request.command, "b", "the body is not the announced bytes"));
+        return;
+    }
+    intake->bytes.resize(got);
+    request.body = std::move(intake->bytes);
+    intake->app->router->handle(std::move(request), std::move(reply));
+}
+
+// The window whose webview made a scheme request: its byte path owner, or none.
+std::optional<IpcBytes::Owner> requester(App::Impl& app, WebKitURISchemeRequest* request) {
+    WebKitWebView* webview = webkit_uri_scheme_request_get_web_view(request);
+    for (const auto& window : app.windows) {
+        if (window->webview() == webview) {
+            return IpcBytes::Owner{webview, window->document()};
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
 void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* message,
                            WebKitScriptMessageReply* reply) {
-    Reply answer(std::make_shared<WebKitReplySink>(app, reply, jsc_value_get_context(message)));
+    IpcBytes::Owner owner{window.webview, window.document};
+    Reply answer(std::make_shared<WebKitReplySink>(app, owner, reply, jsc_value_get_context(message)));
     IpcRequest request;
+    BodyCount body;
     if (jsc_value_is_object(message)) {
         request.key = string_property(message, "k");
         request.command = string_property(message, "c");
         request.args_json = string_property(message, "a");
-        // Base64 text: the message channel carries only JSON-like values and turns a typed array
-        // into a plain object of indices. The router decodes it.
-        request.body_base64 = string_property(message, "b");
+        body = body_count(message);
     }
+    request.body_malformed = body.malformed;
     request.window = window.label;
     request.document = window.document;
     // This WebKitGTK does not say which frame sent a message: the sender is the webview's
@@ -120,7 +265,66 @@ void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* messa
     // out of the webview, and the bootstrap is injected into the top frame of the asset origin only.
     const char* uri = webkit_web_view_get_uri(window.webview);
     request.sender_url = uri ? uri : "";
-    app.router->handle(std::move(request), std::move(answer));
+    if (body.size == 0) {
+        app.router->handle(std::move(request), std::move(answer));
+        return;
+    }
+    // Only an admitted sender gets a token for its body; the call is routed once the body is there.
+    if (!app.router->admits_sender(request)) {
+        answer.reject(std::string(kRefused));
+        return;
+    }
+    auto token = app.ipc_bytes.await_body(owner, std::move(request), body.size);
+    if (!token) {
+        answer.reject(token.error());
+        return;
+    }
+    JscValuePtr envelope(jsc_value_new_object(jsc_value_get_context(message), nullptr, nullptr));
+    JscValuePtr ok(jsc_value_new_boolean(jsc_value_get_context(message), TRUE));
+    JscValuePtr address(jsc_value_new_string(jsc_value_get_context(message), token->c_str()));
+    jsc_value_object_set_property(envelope.get(), "ok", ok.get());
+    jsc_value_object_set_property(envelope.get(), "body", address.get());
+    webkit_script_message_reply_return_value(reply, envelope.get());
+}
+
+bool serve_ipc_bytes(App::Impl& app, WebKitURISchemeRequest* request) {
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (!path.starts_with(kIpcBytesPath)) {
+        return false;
+    }
+    std::string_view token = path.substr(kIpcBytesPath.size());
+    auto owner = requester(app, request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!owner || method == nullptr) {
+        finish_refused(request);
+        return true;
+    }
+    if (g_strcmp0(method, "GET") == 0) {
+        auto staged = app.ipc_bytes.take_staged(token, *owner);
+        if (staged) {
+            finish_with(request, std::move(*staged), "application/octet-stream");
+        } else {
+            finish_refused(request);
+        }
+        return true;
+    }
+    auto waiting = g_strcmp0(method, "PUT") == 0 ? app.ipc_bytes.take_body(token, *owner) : std::nullopt;
+    GInputStream* stream = waiting ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
+    if (!stream) {
+        finish_refused(request);
+        return true;
+    }
+    std::size_t size = waiting->size;
+    auto* intake =
+        new BodyIntake{&app,
+                       *owner,
+                       std::move(*waiting),
+                       GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+                       GObjectPtr<GInputStream>(stream),
+                       Bytes(size + 1)};
+    g_input_stream_read_all_async(stream, intake->bytes.data(), intake->bytes.size(), G_PRIORITY_DEFAULT,
+                                  nullptr, &on_body_read, intake);
+    return true;
 }
 
 } // namespace velmor::platform

@@ -77,10 +77,15 @@ class RouterTest : public ::testing::Test {
 
     Recorded send(std::string_view command, std::string args = "{}", std::string_view key = kKey,
                   std::string window = "main", std::string sender = std::string(kPage),
-                  std::string body = {}) {
+                  bool body_malformed = false) {
         Recorded out;
-        IpcRequest request{std::string(key), std::string(command), std::move(args),
-                           std::move(body),  std::move(window),    1,
+        IpcRequest request{std::string(key),
+                           std::string(command),
+                           std::move(args),
+                           Bytes{1, 2, 3},
+                           body_malformed,
+                           std::move(window),
+                           1,
                            std::move(sender)};
         router_.handle(std::move(request), Reply(std::make_shared<RecordingSink>(out)));
         return out;
@@ -140,36 +145,32 @@ TEST_F(RouterTest, ArgumentTextsThatAreNotAShallowObjectAreArgumentErrors) {
                                    "not the JSON text of an object";
     struct Case {
         std::string args;
-        std::string body;
+        bool body_malformed;
         std::string rejected; // empty: resolves
     };
     const Case cases[] = {
-        {"[1]", "", not_object},
-        {"{", "", not_object},
-        {"5", "", not_object},
-        {"null", "", not_object},
-        {std::string("{}\0garbage", 10), "", not_object}, // a NUL does not end the text
-        {std::string("{\"a\":\"x\0\"}", 9), "", not_object},
-        {"", "", ""},
-        {nested(64), "", ""},
-        {nested(65), "",
+        {"[1]", false, not_object},
+        {"{", false, not_object},
+        {"5", false, not_object},
+        {"null", false, not_object},
+        {std::string("{}\0garbage", 10), false, not_object}, // a NUL does not end the text
+        {std::string("{\"a\":\"x\0\"}", 9), false, not_object},
+        {"", false, ""},
+        {nested(64), false, ""},
+        {nested(65), false,
          "invalid args `payload` for command `plugin:app|version`: nested deeper than 64 levels"},
-        {nested(100000), "",
+        {nested(100000), false,
          "invalid args `payload` for command `plugin:app|version`: nested deeper than 64 levels"},
-        {std::string(100000, '[') + std::string(100000, ']'), "", not_object},
-        {"{}", "AAEC", ""},
-        {"{}", "AA==", ""},
-        {"{}", "AAE", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
-        {"{}", "AA=C", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
-        {"{}", "A===", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
-        {"{}", "!!!!", "invalid args `b` for command `plugin:app|version`: the body is not Base64 text"},
+        {std::string(100000, '[') + std::string(100000, ']'), false, not_object},
+        {"{}", true, "invalid args `b` for command `plugin:app|version`: the body is not bytes"},
+        {"[1]", true, not_object},
     };
     for (const auto& c : cases) {
-        auto out = send("plugin:app|version", c.args, kKey, "main", std::string(kPage), c.body);
+        auto out = send("plugin:app|version", c.args, kKey, "main", std::string(kPage), c.body_malformed);
         if (c.rejected.empty()) {
-            EXPECT_EQ(out.resolved, Json("0.1.13")) << c.args.substr(0, 80) << " " << c.body;
+            EXPECT_EQ(out.resolved, Json("0.1.13")) << c.args.substr(0, 80);
         } else {
-            EXPECT_EQ(out.rejected, c.rejected) << c.args.substr(0, 80) << " " << c.body;
+            EXPECT_EQ(out.rejected, c.rejected) << c.args.substr(0, 80);
         }
     }
     // The permission lists come first; an own command never sees arguments that are refused.

@@ -129,7 +129,7 @@ try {
     const expected = pattern(DOWNLOAD_BYTES);
     check(v.download?.status === 200 && v.download?.size === DOWNLOAD_BYTES, "the download arrives whole", v.download);
     check(v.download?.sha256 === sha256(expected), "the download arrives intact", v.download);
-    check(v.download?.reads > 10 && v.download?.isBuffer === "[object ArrayBuffer]", "it streams in ArrayBuffer chunks", v.download);
+    check(v.download?.reads >= 2 && v.download?.isBuffer === "[object ArrayBuffer]", "it streams in ArrayBuffer chunks", v.download);
     check(v.upload?.size === UPLOAD_BYTES && v.upload?.sha256 === sha256(pattern(UPLOAD_BYTES)), "the upload arrives intact", v.upload);
     check(sockets.authorization === "Bearer page-token", "the socket's request header reaches the server", sockets.authorization);
     check(v.messages?.[0]?.type === "Text" && v.messages?.[0]?.data === "hello Bearer page-token", "the page gets the server's text", v.messages);

@@ -27,11 +27,8 @@ const firstRun = probe(`
   out.deepEmit = await sendingText(deep("payload", 100000), () => ${attempt(`shell.invoke("plugin:event|emit")`)});
   out.deepFetch = await sendingText(deep("clientConfig", 100000), () => ${attempt(`shell.invoke("plugin:http|fetch")`)});
   out.afterDeep = await ${attempt(`shell.invoke("plugin:app|version")`)};
-  // Bytes the bootstrap sends as Base64 that does not decode.
-  const toBase64 = Uint8Array.prototype.toBase64;
-  Uint8Array.prototype.toBase64 = function () { return "not*base64"; };
-  out.badBody = await ${attempt(`shell.invoke("plugin:app|version", {}, new Uint8Array([1, 2, 3]))`)};
-  if (toBase64) Uint8Array.prototype.toBase64 = toBase64; else delete Uint8Array.prototype.toBase64;
+  out.badBody = await ${attempt(`shell.invoke("plugin:app|version", {}, "not bytes")`)};
+  out.bytesBody = await ${attempt(`shell.invoke("plugin:app|version", {}, new Uint8Array([1, 2, 3]).subarray(1))`)};
   out.vaultKey = await ${attempt(`shell.invoke("vault_key")`)};
   out.badge = await ${attempt(`shell.invoke("set_badge", { count: 12000 })`)};
   out.negativeBadge = await ${attempt(`shell.invoke("set_badge", { count: -1 })`)};
@@ -67,11 +64,12 @@ for (const [what, answer, expected] of [
         argumentError("plugin:app|version", "args", "the arguments are not the JSON text of an object")],
     ["an event nested 100000 deep is an argument error", v.deepEmit, argumentError("plugin:event|emit", "payload", tooDeep)],
     ["a fetch nested 100000 deep is an argument error", v.deepFetch, argumentError("plugin:http|fetch", "clientConfig", tooDeep)],
-    ["a body that is not Base64 is an argument error", v.badBody, argumentError("plugin:app|version", "b", "the body is not Base64 text")],
+    ["a body that is not bytes is an argument error", v.badBody, argumentError("plugin:app|version", "b", "the body is not bytes")],
 ]) {
     check(answer?.error === expected, what, answer);
 }
 check(v.afterDeep?.value === "0.1.13", "the next call after deep arguments is answered", v.afterDeep);
+check(v.bytesBody?.value === "0.1.13", "a call with a body of bytes is answered through the byte path", v.bytesBody);
 const key = v.vaultKey?.value;
 check(typeof key === "string" && key.length === 44 && key.endsWith("="), "vault_key is 44 characters of padded Base64", v.vaultKey);
 check(v.badge?.value === null, "set_badge answers null", v.badge);
