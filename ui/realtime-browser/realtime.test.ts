@@ -4,9 +4,10 @@
 import { createHash, randomBytes } from "node:crypto";
 import { resolve } from "node:path";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { openProfile, type Profile } from "../browser/browser-profile";
-import { servePages, type PageServer } from "../browser/page-server";
-import { startTestService, type TestService } from "../session-browser/local-service";
+import type { Profile } from "../browser/browser-profile";
+import type { PageServer } from "../browser/page-server";
+import type { TestService } from "../session-browser/local-service";
+import { expectCleanPages, startTwoProfiles, type TwoProfiles } from "../session-browser/two-profiles";
 import type { RealtimeHarness } from "../harness/realtime/main";
 
 const HARNESS_DIST = resolve(process.env.VELMOR_UI_HARNESS_DIST ?? "../build/ui-harness");
@@ -22,6 +23,7 @@ let service: TestService;
 let pages: PageServer;
 let first: Profile;
 let second: Profile;
+let started: TwoProfiles | undefined;
 
 declare global {
   interface Window {
@@ -65,16 +67,11 @@ const quietMoment = () => new Promise((done) => setTimeout(done, 400));
 const heard = (profile: Profile) => profile.page.evaluate(() => structuredClone(window.velmorRealtime!.heard));
 
 beforeAll(async () => {
-  service = await startTestService();
-  pages = await servePages(HARNESS_DIST);
-  [first, second] = await Promise.all([openProfile(service.shellOptions()), openProfile(service.shellOptions())]);
+  started = await startTwoProfiles(HARNESS_DIST);
+  ({ service, pages, first, second } = started);
 });
 
-afterAll(async () => {
-  await Promise.all([first?.browser.close(), second?.browser.close()]);
-  await pages?.close();
-  await service?.running.close();
-});
+afterAll(() => started?.close());
 
 beforeEach(async () => {
   await service.control("POST", "/test/reset");
@@ -87,12 +84,8 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
-  for (const profile of [first, second]) {
-    await profile.page.evaluate(() => window.velmorRealtime?.realtime.stopRealtime());
-    expect(profile.watch.violations).toEqual([]);
-    expect(profile.watch.errors).toEqual([]);
-    profile.watch.clear();
-  }
+  for (const profile of [first, second]) await profile.page.evaluate(() => window.velmorRealtime?.realtime.stopRealtime());
+  expectCleanPages(first, second);
 });
 
 /** The page holds the account's session: the access token in memory, the refresh token in the keychain. */

@@ -6,10 +6,11 @@ import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { base64url } from "../src/codec/base64";
 import { sealForQr } from "../src/history-key/qr-transfer";
-import { openProfile, type Profile } from "../browser/browser-profile";
-import { servePages, type PageServer } from "../browser/page-server";
+import type { Profile } from "../browser/browser-profile";
+import type { PageServer } from "../browser/page-server";
 import { nameYourself } from "./journey-steps";
-import { startTestService, type TestService } from "./local-service";
+import type { TestService } from "./local-service";
+import { expectCleanPages, startTwoProfiles, type TwoProfiles } from "./two-profiles";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
 
@@ -23,18 +24,14 @@ let service: TestService;
 let pages: PageServer;
 let first: Profile;
 let second: Profile;
+let started: TwoProfiles | undefined;
 
 beforeAll(async () => {
-  service = await startTestService();
-  pages = await servePages(DIST);
-  [first, second] = await Promise.all([openProfile(service.shellOptions()), openProfile(service.shellOptions())]);
+  started = await startTwoProfiles(DIST);
+  ({ service, pages, first, second } = started);
 });
 
-afterAll(async () => {
-  await Promise.all([first?.browser.close(), second?.browser.close()]);
-  await pages?.close();
-  await service?.running.close();
-});
+afterAll(() => started?.close());
 
 beforeEach(async () => {
   await service.control("POST", "/test/reset");
@@ -47,13 +44,7 @@ beforeEach(async () => {
   }
 });
 
-afterEach(() => {
-  for (const profile of [first, second]) {
-    expect(profile.watch.violations).toEqual([]);
-    expect(profile.watch.errors).toEqual([]);
-    profile.watch.clear();
-  }
-});
+afterEach(() => expectCleanPages(first, second));
 
 const account = (fields: Record<string, unknown>) => service.control("POST", "/test/accounts", fields) as Promise<Account>;
 
