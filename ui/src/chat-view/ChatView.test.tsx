@@ -161,6 +161,42 @@ describe("sending", () => {
     expect(composer().value).toBe("with a photo");
   });
 
+  it("hands the GIF tab the reply it holds, and ends the reply when the GIF is sent", async () => {
+    const quoted: unknown[] = [];
+    const slots: AttachmentSlots = {
+      gif: (close, reply) => (
+        <button
+          type="button"
+          onClick={() => {
+            quoted.push(reply.quoted);
+            close();
+            reply.sent();
+          }}
+        >
+          Pick GIF
+        </button>
+      ),
+    };
+    render(
+      <InfoPanelOperationsContext.Provider value={infoOperations}>
+        <ChatOperationsContext.Provider value={fakeOperations([testEntry("a", "p1", T0)])}>
+          <AttachmentSlotsContext.Provider value={slots}>
+            <ChatView chat={testChat("a")} myId={ME} typingAt={0} peerRead={0} peerDelivered={0} readAt={T0} request={null} onBack={vi.fn()} onChanged={vi.fn()} onForward={vi.fn()} />
+          </AttachmentSlotsContext.Provider>
+        </ChatOperationsContext.Provider>
+      </InfoPanelOperationsContext.Provider>,
+    );
+    await pass();
+    fireEvent.contextMenu(message("p1")!);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Reply" }));
+    fireEvent.click(screen.getByRole("button", { name: "Emoji" }));
+    fireEvent.click(screen.getByRole("tab", { name: "GIF" }));
+    fireEvent.click(screen.getByRole("button", { name: "Pick GIF" }));
+    await pass();
+    expect(quoted).toEqual([expect.objectContaining({ id: "p1" })]);
+    expect(screen.queryByText(/Replying to/)).toBeNull();
+  });
+
   it("sends without sound from the send button's menu", async () => {
     const ops = fakeOperations();
     const sendText = vi.spyOn(ops, "sendText");
