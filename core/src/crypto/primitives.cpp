@@ -38,19 +38,52 @@ Bytes hkdf_extract(ByteView salt, ByteView ikm) {
     return prk;
 }
 
-Result<Bytes> hkdf_expand(ByteView prk, ByteView info, std::size_t length) {
+namespace {
+
+void wipe_object(auto& object) {
+    wipe(std::span(reinterpret_cast<std::uint8_t*>(&object), sizeof object));
+}
+
+// HKDF-Expand once the pseudorandom key's HMAC key schedule has run: the context is set up as
+// br_hkdf_flip leaves it.
+Result<Bytes> expand_from(const br_hmac_key_context& key, ByteView info, std::size_t length) {
     if (length > 255 * kHashSize)
         return fail("HKDF output too long");
-    // Sets up the context as br_hkdf_flip leaves it, with the given pseudorandom key.
     br_hkdf_context context;
-    br_hmac_key_init(&context.u.prk_ctx, &br_sha256_vtable, prk.data(), prk.size());
+    context.u.prk_ctx = key;
     context.dig_len = kHashSize;
     context.ptr = kHashSize;
     context.chunk_num = 0;
     Bytes okm(length);
     br_hkdf_produce(&context, info.data(), info.size(), okm.data(), okm.size());
-    wipe(context.buf);
+    wipe_object(context);
     return okm;
+}
+
+} // namespace
+
+Result<Bytes> hkdf_expand(ByteView prk, ByteView info, std::size_t length) {
+    br_hmac_key_context key;
+    br_hmac_key_init(&key, &br_sha256_vtable, prk.data(), prk.size());
+    auto okm = expand_from(key, info, length);
+    wipe_object(key);
+    return okm;
+}
+
+struct HkdfKey::State {
+    br_hmac_key_context key;
+};
+
+HkdfKey::HkdfKey(ByteView prk) : state_(std::make_unique<State>()) {
+    br_hmac_key_init(&state_->key, &br_sha256_vtable, prk.data(), prk.size());
+}
+
+HkdfKey::~HkdfKey() {
+    wipe_object(state_->key);
+}
+
+Result<Bytes> HkdfKey::expand(ByteView info, std::size_t length) const {
+    return expand_from(state_->key, info, length);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "util/result.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 namespace tw::crypto {
@@ -25,6 +26,23 @@ Bytes hmac_sha256(ByteView key, ByteView data);
 Bytes hkdf_extract(ByteView salt, ByteView ikm);
 // Fails when length exceeds 255 * kHashSize.
 Result<Bytes> hkdf_expand(ByteView prk, ByteView info, std::size_t length);
+
+// A pseudorandom key set up for several expansions: HMAC's key schedule runs once, not once per
+// output. Its state is as secret as the key and is wiped when it goes.
+class HkdfKey {
+  public:
+    explicit HkdfKey(ByteView prk);
+    HkdfKey(const HkdfKey&) = delete;
+    HkdfKey& operator=(const HkdfKey&) = delete;
+    ~HkdfKey();
+
+    // Fails when length exceeds 255 * kHashSize.
+    Result<Bytes> expand(ByteView info, std::size_t length) const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Returns ciphertext || tag.
 Result<Bytes> aes128gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plaintext);

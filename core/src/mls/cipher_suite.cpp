@@ -4,6 +4,7 @@
 #include "crypto/primitives.h"
 
 #include <string>
+#include <type_traits>
 
 namespace tw::mls {
 namespace {
@@ -14,6 +15,15 @@ Bytes mls_label(std::string_view label) {
     Bytes full(kMlsLabelPrefix.begin(), kMlsLabelPrefix.end());
     full.insert(full.end(), label.begin(), label.end());
     return full;
+}
+
+// KDFLabel: the output length, the prefixed label and the context.
+Bytes kdf_label(std::string_view label, ByteView context, std::uint16_t length) {
+    codec::Writer out;
+    out.u16(length);
+    out.opaque(mls_label(label));
+    out.opaque(context);
+    return out.take();
 }
 
 // Two labeled byte strings, each as opaque<V>: SignContent, EncryptContext and RefHashInput.
@@ -47,14 +57,19 @@ Bytes labeled_extract(ByteView suite_id, ByteView salt, std::string_view label, 
     return prk;
 }
 
-Result<Bytes> labeled_expand(ByteView suite_id, ByteView prk, std::string_view label, ByteView info,
+// LabeledExpand of a pseudorandom key given as bytes or set up for several outputs.
+template <class Prk>
+Result<Bytes> labeled_expand(ByteView suite_id, const Prk& prk, std::string_view label, ByteView info,
                              std::size_t length) {
     if (length > 0xffff)
         return fail("HPKE output too long");
     const std::uint8_t encoded_length[2] = {static_cast<std::uint8_t>(length >> 8),
                                             static_cast<std::uint8_t>(length)};
     Bytes labeled_info = concat({encoded_length, as_bytes("HPKE-v1"), suite_id, as_bytes(label), info});
-    return crypto::hkdf_expand(prk, labeled_info, length);
+    if constexpr (std::is_same_v<Prk, crypto::HkdfKey>)
+        return prk.expand(labeled_info, length);
+    else
+        return crypto::hkdf_expand(prk, labeled_info, length);
 }
 
 Result<Bytes> extract_and_expand(ByteView dh, ByteView kem_context) {
@@ -114,8 +129,10 @@ Bytes schedule_context(ByteView info) {
 
 Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView schedule_context, HpkeUse use) {
     Bytes suite = hpke_suite_id();
-    Bytes secret = labeled_extract(suite, shared_secret, "secret", {});
+    Bytes extracted = labeled_extract(suite, shared_secret, "secret", {});
     wipe(shared_secret);
+    const crypto::HkdfKey secret(extracted);
+    wipe(extracted);
     HpkeContext result;
     auto derive = [&](Bytes& out, std::string_view label, std::size_t length) {
         auto made = labeled_expand(suite, secret, label, schedule_context, length);
@@ -126,7 +143,6 @@ Result<HpkeContext> key_schedule(Bytes shared_secret, ByteView schedule_context,
     const bool derived = use == HpkeUse::aead ? derive(result.key, "key", crypto::kAeadKeySize) &&
                                                     derive(result.nonce, "base_nonce", crypto::kAeadNonceSize)
                                               : derive(result.exporter_secret, "exp", crypto::kHashSize);
-    wipe(secret);
     if (!derived)
         return fail("HPKE key schedule failed");
     return result;
@@ -153,14 +169,19 @@ Bytes encrypt_context(std::string_view label, ByteView context) {
 
 Result<Bytes> expand_with_label(ByteView secret, std::string_view label, ByteView context,
                                 std::uint16_t length) {
-    codec::Writer kdf_label;
-    kdf_label.u16(length);
-    kdf_label.opaque(mls_label(label));
-    kdf_label.opaque(context);
-    return crypto::hkdf_expand(secret, kdf_label.bytes(), length);
+    return crypto::hkdf_expand(secret, kdf_label(label, context, length), length);
 }
 
 Result<Bytes> derive_secret(ByteView secret, std::string_view label) {
+    return expand_with_label(secret, label, {}, crypto::kHashSize);
+}
+
+Result<Bytes> expand_with_label(const crypto::HkdfKey& secret, std::string_view label, ByteView context,
+                                std::uint16_t length) {
+    return secret.expand(kdf_label(label, context, length), length);
+}
+
+Result<Bytes> derive_secret(const crypto::HkdfKey& secret, std::string_view label) {
     return expand_with_label(secret, label, {}, crypto::kHashSize);
 }
 

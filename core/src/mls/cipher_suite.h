@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec/tls.h"
+#include "crypto/primitives.h"
 #include "util/bytes.h"
 #include "util/result.h"
 
@@ -20,6 +21,10 @@ Result<Bytes> expand_with_label(ByteView secret, std::string_view label, ByteVie
                                 std::uint16_t length);
 // DeriveSecret(Secret, Label) = ExpandWithLabel(Secret, Label, "", Nh).
 Result<Bytes> derive_secret(ByteView secret, std::string_view label);
+// The same, for several outputs of one secret.
+Result<Bytes> expand_with_label(const crypto::HkdfKey& secret, std::string_view label, ByteView context,
+                                std::uint16_t length);
+Result<Bytes> derive_secret(const crypto::HkdfKey& secret, std::string_view label);
 // RefHash(Label, Value).
 Bytes ref_hash(std::string_view label, ByteView value);
 

@@ -19,14 +19,16 @@ template <class Secrets> auto kept_secrets(Secrets& s) {
 Result<EpochKeys> derive_epoch(Bytes joiner_secret, ByteView psk_secret, ByteView group_context) {
     EpochKeys keys;
     keys.joiner_secret = std::move(joiner_secret);
-    Bytes member_secret = crypto::hkdf_extract(keys.joiner_secret, psk_secret);
+    Bytes extracted = crypto::hkdf_extract(keys.joiner_secret, psk_secret);
+    const crypto::HkdfKey member_secret(extracted);
+    wipe(extracted);
     auto welcome = derive_secret(member_secret, "welcome");
     auto epoch = expand_with_label(member_secret, "epoch", group_context, kHashLength);
-    wipe(member_secret);
     if (!welcome || !epoch)
         return fail("key schedule: derivation failed");
     keys.welcome_secret = std::move(*welcome);
-    Bytes epoch_secret = std::move(*epoch);
+    const crypto::HkdfKey epoch_secret(*epoch);
+    wipe(*epoch);
 
     struct Target {
         std::string_view label;
@@ -46,13 +48,10 @@ Result<EpochKeys> derive_epoch(Bytes joiner_secret, ByteView psk_secret, ByteVie
     };
     for (const Target& target : targets) {
         auto secret = derive_secret(epoch_secret, target.label);
-        if (!secret) {
-            wipe(epoch_secret);
+        if (!secret)
             return fail("key schedule: derivation failed");
-        }
         *target.secret = std::move(*secret);
     }
-    wipe(epoch_secret);
     return keys;
 }
 

@@ -92,6 +92,29 @@ Result<Bytes> sender_data_nonce(ByteView sender_data_secret, ByteView ciphertext
                              crypto::kAeadNonceSize);
 }
 
+namespace {
+
+// sender_data_key and sender_data_nonce together, from one key schedule of the secret.
+struct SenderDataKey {
+    Bytes key;
+    Bytes nonce;
+    ~SenderDataKey() {
+        wipe(key);
+        wipe(nonce);
+    }
+};
+
+Result<SenderDataKey> sender_data_key_and_nonce(ByteView sender_data_secret, ByteView ciphertext) {
+    const crypto::HkdfKey secret(sender_data_secret);
+    const Bytes sample = ciphertext_sample(ciphertext);
+    SenderDataKey made;
+    made.key = TW_TRY(expand_with_label(secret, "key", sample, crypto::kAeadKeySize));
+    made.nonce = TW_TRY(expand_with_label(secret, "nonce", sample, crypto::kAeadNonceSize));
+    return made;
+}
+
+} // namespace
+
 Result<PrivateMessage> protect_private(const AuthenticatedContent& content, SecretTree& tree,
                                        ByteView sender_data_secret, std::size_t padding) {
     const FramedContent& framed = content.content;
@@ -123,12 +146,10 @@ Result<PrivateMessage> protect_private(const AuthenticatedContent& content, Secr
     sender_plaintext.u32(sender_data.leaf_index);
     sender_plaintext.u32(sender_data.generation);
     sender_plaintext.raw(sender_data.reuse_guard);
-    Bytes data_key = TW_TRY(sender_data_key(sender_data_secret, message.ciphertext));
-    Bytes data_nonce = TW_TRY(sender_data_nonce(sender_data_secret, message.ciphertext));
+    const SenderDataKey data_key = TW_TRY(sender_data_key_and_nonce(sender_data_secret, message.ciphertext));
     auto sealed = crypto::aes128gcm_seal(
-        data_key, data_nonce, sender_data_aad(message.group_id, message.epoch, message.content_type),
+        data_key.key, data_key.nonce, sender_data_aad(message.group_id, message.epoch, message.content_type),
         sender_plaintext.bytes());
-    wipe(data_key);
     if (!sealed)
         return std::unexpected(sealed.error());
     message.encrypted_sender_data = std::move(*sealed);
@@ -137,12 +158,10 @@ Result<PrivateMessage> protect_private(const AuthenticatedContent& content, Secr
 
 Result<AuthenticatedContent> unprotect_private(const PrivateMessage& message, SecretTree& tree,
                                                ByteView sender_data_secret) {
-    Bytes data_key = TW_TRY(sender_data_key(sender_data_secret, message.ciphertext));
-    Bytes data_nonce = TW_TRY(sender_data_nonce(sender_data_secret, message.ciphertext));
+    const SenderDataKey data_key = TW_TRY(sender_data_key_and_nonce(sender_data_secret, message.ciphertext));
     auto sender_plaintext = crypto::aes128gcm_open(
-        data_key, data_nonce, sender_data_aad(message.group_id, message.epoch, message.content_type),
+        data_key.key, data_key.nonce, sender_data_aad(message.group_id, message.epoch, message.content_type),
         message.encrypted_sender_data);
-    wipe(data_key);
     if (!sender_plaintext)
         return fail("private message: sender data does not decrypt");
     const SenderData sender_data = TW_TRY(read_sender_data(*sender_plaintext));

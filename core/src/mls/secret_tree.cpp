@@ -22,7 +22,8 @@ Bytes generation_context(std::uint32_t generation) {
     return out.take();
 }
 
-Result<Bytes> expand(ByteView secret, std::string_view label, ByteView context, std::size_t length) {
+Result<Bytes> expand(const crypto::HkdfKey& secret, std::string_view label, ByteView context,
+                     std::size_t length) {
     return expand_with_label(secret, label, context, static_cast<std::uint16_t>(length));
 }
 
@@ -99,11 +100,11 @@ Result<Bytes> SecretTree::take_leaf_secret(std::uint32_t leaf) {
     if (held == nodes_.end())
         return fail("secret tree: leaf secret already consumed");
     while (node != target) {
-        Bytes secret = std::move(held->second);
+        const crypto::HkdfKey secret(held->second);
+        wipe(held->second);
         nodes_.erase(held);
         auto left = expand(secret, "tree", as_bytes("left"), crypto::kHashSize);
         auto right = expand(secret, "tree", as_bytes("right"), crypto::kHashSize);
-        wipe(secret);
         if (!left || !right)
             return fail("secret tree: derivation failed");
         nodes_[tree_math::left(node)] = std::move(*left);
@@ -121,10 +122,11 @@ Result<SecretTree::Ratchet*> SecretTree::ratchet(std::uint32_t leaf, RatchetType
         return fail("secret tree: leaf index out of range");
     auto found = leaves_.find(leaf);
     if (found == leaves_.end()) {
-        Bytes leaf_secret = TW_TRY(take_leaf_secret(leaf));
+        Bytes taken = TW_TRY(take_leaf_secret(leaf));
+        const crypto::HkdfKey leaf_secret(taken);
+        wipe(taken);
         auto handshake = expand(leaf_secret, "handshake", {}, crypto::kHashSize);
         auto application = expand(leaf_secret, "application", {}, crypto::kHashSize);
-        wipe(leaf_secret);
         if (!handshake || !application)
             return fail("secret tree: derivation failed");
         Leaf started;
@@ -139,9 +141,10 @@ Result<RatchetKey> SecretTree::advance(Ratchet& ratchet) {
     if (ratchet.generation == UINT32_MAX)
         return fail("secret tree: ratchet exhausted");
     const Bytes context = generation_context(ratchet.generation);
-    auto key = expand(ratchet.secret, "key", context, crypto::kAeadKeySize);
-    auto nonce = expand(ratchet.secret, "nonce", context, crypto::kAeadNonceSize);
-    auto next = expand(ratchet.secret, "secret", context, crypto::kHashSize);
+    const crypto::HkdfKey secret(ratchet.secret);
+    auto key = expand(secret, "key", context, crypto::kAeadKeySize);
+    auto nonce = expand(secret, "nonce", context, crypto::kAeadNonceSize);
+    auto next = expand(secret, "secret", context, crypto::kHashSize);
     if (!key || !nonce || !next)
         return fail("secret tree: derivation failed");
     RatchetKey result(ratchet.generation, std::move(*key), std::move(*nonce));

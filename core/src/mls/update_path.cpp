@@ -13,11 +13,28 @@ namespace {
 
 constexpr std::string_view kUpdatePathNodeLabel = "UpdatePathNode";
 
-Result<HpkeKeyPair> node_key_pair(ByteView path_secret) {
+Result<HpkeKeyPair> node_key_pair(const crypto::HkdfKey& path_secret) {
     Bytes node_secret = TW_TRY(derive_secret(path_secret, "node"));
     auto pair = derive_key_pair(node_secret);
     wipe(node_secret);
     return pair;
+}
+
+// The key pair of a path node and the path secret of the next node up, both from `secret`.
+struct PathStepSecrets {
+    HpkeKeyPair pair;
+    Bytes next;
+};
+
+Result<PathStepSecrets> path_step(ByteView secret) {
+    const crypto::HkdfKey path_secret(secret);
+    HpkeKeyPair pair = TW_TRY(node_key_pair(path_secret));
+    auto next = derive_secret(path_secret, "path");
+    if (!next) {
+        wipe(pair.private_key);
+        return std::unexpected(next.error());
+    }
+    return PathStepSecrets{std::move(pair), std::move(*next)};
 }
 
 // The resolution of a copath child without the leaves a commit adds.
@@ -46,15 +63,15 @@ template <class Expected>
 Result<void> ratchet_up(const std::vector<RatchetTree::PathStep>& steps, std::size_t from, Bytes& secret,
                         TreePrivateKeys& keys, Expected&& expected) {
     for (std::size_t i = from; i < steps.size(); ++i) {
-        HpkeKeyPair pair = TW_TRY(node_key_pair(secret));
-        if (pair.public_key != expected(i)) {
-            wipe(pair.private_key);
+        PathStepSecrets step = TW_TRY(path_step(secret));
+        if (step.pair.public_key != expected(i)) {
+            wipe(step.pair.private_key);
+            wipe(step.next);
             return fail("path secret does not match the path's public key");
         }
-        keys.set(steps[i].node, std::move(pair.private_key));
-        Bytes next = TW_TRY(derive_secret(secret, "path"));
+        keys.set(steps[i].node, std::move(step.pair.private_key));
         wipe(secret);
-        secret = std::move(next);
+        secret = std::move(step.next);
     }
     return {};
 }
@@ -133,7 +150,7 @@ void TreePrivateKeys::set(std::uint32_t node_index, Bytes private_key) {
 }
 
 Result<void> TreePrivateKeys::set_from_path_secret(std::uint32_t node_index, ByteView path_secret) {
-    HpkeKeyPair pair = TW_TRY(node_key_pair(path_secret));
+    HpkeKeyPair pair = TW_TRY(node_key_pair(crypto::HkdfKey(path_secret)));
     set(node_index, std::move(pair.private_key));
     return {};
 }
@@ -215,12 +232,11 @@ Result<PreparedPath> prepare_update_path(RatchetTree& tree, std::uint32_t leaf_i
     prepared.steps = tree.filtered_direct_path(leaf_index);
     Bytes secret = crypto::random_bytes(crypto::kHashSize);
     for (const RatchetTree::PathStep& step : prepared.steps) {
-        HpkeKeyPair pair = TW_TRY(node_key_pair(secret));
-        tree.set_parent(step.node, ParentNode{std::move(pair.public_key), {}, {}});
-        prepared.private_keys.set(step.node, std::move(pair.private_key));
-        Bytes next = TW_TRY(derive_secret(secret, "path"));
+        PathStepSecrets derived = TW_TRY(path_step(secret));
+        tree.set_parent(step.node, ParentNode{std::move(derived.pair.public_key), {}, {}});
+        prepared.private_keys.set(step.node, std::move(derived.pair.private_key));
         prepared.path_secrets.push_back(std::move(secret));
-        secret = std::move(next);
+        secret = std::move(derived.next);
     }
     prepared.commit_secret =
         prepared.steps.empty() ? TW_TRY(derive_secret(secret, "path")) : std::move(secret);

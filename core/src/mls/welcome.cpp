@@ -19,9 +19,10 @@ struct WelcomeKey {
 };
 
 Result<WelcomeKey> welcome_key(ByteView welcome_secret) {
+    const crypto::HkdfKey secret(welcome_secret);
     WelcomeKey key;
-    key.key = TW_TRY(expand_with_label(welcome_secret, "key", {}, crypto::kAeadKeySize));
-    key.nonce = TW_TRY(expand_with_label(welcome_secret, "nonce", {}, crypto::kAeadNonceSize));
+    key.key = TW_TRY(expand_with_label(secret, "key", {}, crypto::kAeadKeySize));
+    key.nonce = TW_TRY(expand_with_label(secret, "nonce", {}, crypto::kAeadNonceSize));
     return key;
 }
 
