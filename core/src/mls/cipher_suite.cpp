@@ -222,12 +222,11 @@ Result<HpkeCiphertext> read_hpke_ciphertext(codec::Reader& in) {
 }
 
 HpkeKeyPair generate_key_pair() {
-    Bytes ikm = crypto::random_bytes(crypto::kX25519Size);
-    // Derivation from 32 bytes of input cannot fail: the expand length is fixed and X25519 of a
-    // derived scalar with the base point is never zero.
-    HpkeKeyPair pair = *derive_key_pair(ikm);
-    wipe(ikm);
-    return pair;
+    // An X25519 private key is any 32 random bytes (RFC 9180 §7.1.3): nothing to derive. Its public
+    // key cannot fail: X25519 of a clamped scalar with the base point is never zero.
+    Bytes private_key = crypto::random_bytes(crypto::kX25519Size);
+    Bytes public_key = *crypto::x25519_public_key(private_key);
+    return HpkeKeyPair{std::move(private_key), std::move(public_key)};
 }
 
 Result<HpkeCiphertext> hpke_seal_with_ephemeral(const HpkeKeyPair& ephemeral, ByteView recipient_public_key,
