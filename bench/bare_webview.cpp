@@ -1,5 +1,8 @@
 // The startup benchmark's baseline: a bare WebKitGTK window that loads one small page from a
-// custom scheme and prints "BARE-READY" on standard output when the load has finished.
+// custom scheme and prints "BARE-READY" on standard output when the load has finished. It draws as the
+// program's windows do (hardware acceleration chosen the same way).
+#include "platform/acceleration.h"
+
 #include <cstdio>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1180, 760);
     GtkWidget* view = webkit_web_view_new_with_context(context);
+    velmor::platform::choose_acceleration(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
     g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -1,5 +1,8 @@
 // The chat-list benchmark's WebKitGTK window: loads the test-only chat-list page at the given address
 // and prints "CHAT-LIST " and what the page reports through its "bench" message handler, then quits.
+// It draws as the program's windows do (hardware acceleration chosen the same way).
+#include "platform/acceleration.h"
+
 #include <cstdio>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 1180, 760);
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
     g_object_unref(content);
+    velmor::platform::choose_acceleration(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
