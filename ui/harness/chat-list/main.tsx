@@ -13,7 +13,7 @@ import { ME, PERSONA, testChat } from "../../src/app-shell/testing";
 import { matchingChats } from "../../src/app-shell/search-plan";
 import { SearchPanel, type Searchers } from "../../src/app-shell/SearchPanel";
 import { unreadCount, type UnreadState } from "../../src/app-shell/unread";
-import { VirtualChatList, type ListRow } from "../../src/app-shell/VirtualChatList";
+import { VirtualChatList, type ListEntry, type ListRow } from "../../src/app-shell/VirtualChatList";
 import { ChatRow } from "../../src/chat-row";
 import type { Chat } from "../../src/engine/chat";
 import { mountPage } from "../../src/layout/mountPage";
@@ -116,22 +116,27 @@ const actions: RowActions = {
 let kept = new RowCache<ListRow>();
 
 /** The rows as the chats page computes them: order, folder extras, fields and unread counts; `cache` holds
- * the rows of unchanged chats (a new one for the plain list, which computes every row each time). */
-function rows(from: readonly Chat[] = chats, cache = new RowCache<ListRow>()): ListRow[] {
+ * the rows of unchanged chats (a new one for the plain list, which makes every row each time); a row's fields
+ * are made when it is drawn. */
+function rows(from: readonly Chat[] = chats, cache = new RowCache<ListRow>()): ListEntry[] {
   const data: ShellData = { ...emptyShellData("bench"), chats: [...from], listArrived: true, recent, since: SINCE };
   const state: RowState = { recent, marks: MARKS, requests, typing: TYPING, online, isOwn, now: NOW };
   const extras = folderExtras(from, requests, "main", 0);
   return listRows(orderedChats(from, recent, "main"), extras, data, state, actions, cache);
 }
 
-function PlainList({ rows: shown }: { rows: readonly ListRow[] }) {
+/** Every row made and drawn. */
+function PlainList({ rows: shown }: { rows: readonly ListEntry[] }) {
   return (
     <div className="tw-chat-list" role="list">
-      {shown.map(({ key, profileOf: _profile, nameOf: _name, ...row }) => (
-        <div key={key} role="listitem">
-          <ChatRow {...row} />
-        </div>
-      ))}
+      {shown.map(({ key, row }) => {
+        const { profileOf: _profile, nameOf: _name, ...fields } = row();
+        return (
+          <div key={key} role="listitem">
+            <ChatRow {...fields} />
+          </div>
+        );
+      })}
     </div>
   );
 }
@@ -195,7 +200,7 @@ const lists: Omit<ChatListHarness, "measureLater"> = {
   },
   rowsOnly() {
     const start = performance.now();
-    rows();
+    for (const entry of rows()) entry.row();
     return performance.now() - start;
   },
   reset() {

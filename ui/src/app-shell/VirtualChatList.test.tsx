@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, expect, test, vi } from "vitest";
-import { ROW_HEIGHT, VirtualChatList, type ListRow } from "./VirtualChatList";
+import { ROW_HEIGHT, VirtualChatList, type ListEntry } from "./VirtualChatList";
 
 // jsdom lays nothing out: the list's box is given the size a window would.
 beforeEach(() => {
@@ -8,14 +8,22 @@ beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(360);
 });
 
-const rows = (count: number, onMenu = vi.fn(), onClick = vi.fn()): ListRow[] =>
-  Array.from({ length: count }, (_, i) => ({ key: `chat-${i}`, name: `Person ${i}`, preview: `hello ${i}`, onClick, onMenu }));
+const rows = (count: number, onMenu = vi.fn(), onClick = vi.fn(), made: number[] = []): ListEntry[] =>
+  Array.from({ length: count }, (_, i) => ({
+    key: `chat-${i}`,
+    row: () => {
+      made.push(i);
+      return { name: `Person ${i}`, preview: `hello ${i}`, onClick, onMenu };
+    },
+  }));
 
-test("draws only the rows that fit (plus a few), over the whole list's height", () => {
-  render(<VirtualChatList rows={rows(1000)} label="Chats" />);
+test("draws and makes only the rows that fit (plus a few), over the whole list's height", () => {
+  const made: number[] = [];
+  render(<VirtualChatList rows={rows(1000, vi.fn(), vi.fn(), made)} label="Chats" />);
   const drawn = screen.getAllByRole("listitem");
-  expect(drawn.length).toBeGreaterThan(5);
-  expect(drawn.length).toBeLessThan(40);
+  expect(drawn.length).toBeGreaterThanOrEqual(720 / ROW_HEIGHT);
+  expect(drawn.length).toBeLessThan(20);
+  expect(Math.max(...made)).toBeLessThan(drawn.length);
   expect(screen.getByText("Person 0")).toBeTruthy();
   expect(screen.queryByText("Person 999")).toBeNull();
   const space = screen.getByRole("list", { name: "Chats" }).firstElementChild as HTMLElement;

@@ -26,7 +26,13 @@ const start = (): Scene => {
   return { data: { ...emptyShellData("ann"), chats, recent, since: 0, listArrived: true }, presence: {}, now: NOW };
 };
 
-function rowsOf(scene: Scene, cache: RowCache<ListRow>, actions: RowActions): ListRow[] {
+interface MadeRow {
+  key: string;
+  row: ListRow;
+}
+
+/** The rows of one pass, each made (as drawn). */
+function rowsOf(scene: Scene, cache: RowCache<ListRow>, actions: RowActions): MadeRow[] {
   const { data, now } = scene;
   const state: RowState = {
     recent: data.recent,
@@ -38,7 +44,7 @@ function rowsOf(scene: Scene, cache: RowCache<ListRow>, actions: RowActions): Li
     now,
   };
   const extras = folderExtras(data.chats, data.requests, data.folder, 0);
-  return listRows(orderedChats(data.chats, data.recent, data.folder), extras, data, state, actions, cache);
+  return listRows(orderedChats(data.chats, data.recent, data.folder), extras, data, state, actions, cache).map(({ key, row }) => ({ key, row: row() }));
 }
 
 const actionsFor = (scene: () => Scene): RowActions => ({
@@ -51,7 +57,8 @@ const actionsFor = (scene: () => Scene): RowActions => ({
 });
 
 /** What a row shows: every field but the handlers. */
-const shown = (rows: ListRow[]) => rows.map(({ onClick: _click, onMenu: _menu, nameOf, ...row }) => ({ ...row, name: nameOf?.("") ?? row.name }));
+const shown = (rows: MadeRow[]) =>
+  rows.map(({ key, row: { onClick: _click, onMenu: _menu, nameOf, ...row } }) => ({ key, ...row, name: nameOf?.("") ?? row.name }));
 
 afterEach(() => setLanguage("en"));
 
@@ -74,10 +81,10 @@ describe("the list's rows kept between changes", () => {
     let scene = start();
     const cache = new RowCache<ListRow>();
     const actions = actionsFor(() => scene);
-    const before = new Map(rowsOf(scene, cache, actions).map((row) => [row.key, row]));
+    const before = new Map(rowsOf(scene, cache, actions).map(({ key, row }) => [key, row]));
     scene = change(scene);
     const after = rowsOf(scene, cache, actions);
-    const made = after.filter((row) => row.key !== "saved" && before.get(row.key) !== row).map((row) => row.key);
+    const made = after.filter(({ key, row }) => key !== "saved" && before.get(key) !== row).map(({ key }) => key);
     expect(made.sort()).toEqual(remade);
     expect(shown(after)).toEqual(shown(rowsOf(scene, new RowCache(), actions)));
   });
@@ -88,14 +95,36 @@ describe("the list's rows kept between changes", () => {
     const actions = actionsFor(() => scene);
     const first = rowsOf(scene, cache, actions);
     scene = { ...scene, now: NOW - 1 };
-    expect(rowsOf(scene, cache, actions).every((row, index) => row !== first[index])).toBe(true);
-    const a = rowsOf(scene, cache, actions).find((row) => row.key === "a");
+    expect(rowsOf(scene, cache, actions).every(({ row }, index) => row !== first[index]!.row)).toBe(true);
+    const a = rowsOf(scene, cache, actions).find(({ key }) => key === "a")!.row;
     scene = { ...scene, data: { ...scene.data, chats: scene.data.chats.filter((chat) => chat.id !== "a") } };
     rowsOf(scene, cache, actions);
     scene = start();
     scene = { ...scene, now: NOW - 1 };
-    expect(rowsOf(scene, cache, actions).find((row) => row.key === "a")).not.toBe(a);
+    expect(rowsOf(scene, cache, actions).find(({ key }) => key === "a")!.row).not.toBe(a);
   });
+});
+
+test("a row is made only when asked for, once, and one not asked for yet holds only at the same clock", () => {
+  const cache = new RowCache<string>();
+  let made = 0;
+  const make = () => ({ row: `made ${++made}`, until: NOW + 1000 });
+  const pass = (now: number, inputs: unknown[]) => {
+    cache.begin();
+    const row = cache.row("a", inputs, now, make);
+    cache.end();
+    return row;
+  };
+  const inputs = [1];
+  const unasked = pass(NOW, inputs);
+  expect(made).toBe(0);
+  expect(pass(NOW, inputs)).toBe(unasked);
+  const later = pass(NOW + 10, inputs);
+  expect(later).not.toBe(unasked);
+  expect([later(), later(), made]).toEqual(["made 1", "made 1", 1]);
+  expect(pass(NOW + 500, inputs)()).toBe("made 1");
+  expect(pass(NOW + 1000, inputs)()).toBe("made 2");
+  expect(pass(NOW + 1000, [2])()).toBe("made 3");
 });
 
 test.each([

@@ -21,7 +21,7 @@ import { ChatNotes } from "./ChatNotes";
 import { Composer } from "./Composer";
 import { copyText } from "./copy-text";
 import { escapeAction } from "./escape-order";
-import { foldAgain, type FoldMemory } from "./incremental-fold";
+import { foldAgain, messagesById, type FoldMemory } from "./incremental-fold";
 import { actionFailureText, isNotInChatYet, sendFailureText } from "./failure-texts";
 import { ChatInfoPanel } from "./ChatInfoPanel";
 import { JoinQueue } from "./join-queue";
@@ -32,7 +32,7 @@ import { useChatOperations, type OfferedEmoji } from "./operations";
 import type { SafetyCheck } from "./safety-number";
 import { RequestPanel } from "./RequestPanel";
 import { Thread, type ThreadHandle } from "./Thread";
-import { firstUnreadId, threadRows } from "./thread-rows";
+import { firstUnreadId, threadRowsAgain, type RowsMemory } from "./thread-rows";
 import { useChatMessages, withEntry, withoutMessage } from "./useChatMessages";
 import { useMembership } from "./useMembership";
 import { TYPING_MS, useClock } from "./useClock";
@@ -212,13 +212,14 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
 
   const query = search?.query.trim().toLowerCase() ?? "";
   const foldMemory = useRef<FoldMemory | null>(null);
-  const folded = useMemo(() => {
+  const { folded, byId } = useMemo(() => {
     if (query === "" || !search?.full) {
       foldMemory.current = foldAgain(foldMemory.current, current);
-      return foldMemory.current.folded;
+      return foldMemory.current;
     }
     const ids = new Set(search.full.map((entry) => entry.messageId));
-    return foldEntries(visibleAt([...search.full, ...current.filter((entry) => !ids.has(entry.messageId))], now));
+    const all = foldEntries(visibleAt([...search.full, ...current.filter((entry) => !ids.has(entry.messageId))], now));
+    return { folded: all, byId: messagesById(all.messages) };
   }, [current, query, search?.full, now]);
   const messages = useMemo(
     () =>
@@ -227,12 +228,12 @@ function OpenChat({ chat, myId, typingAt, peerRead, peerDelivered, readAt, reque
         : folded.messages.filter((entry) => entry.text.toLowerCase().includes(query) || entry.files?.some((file) => file.name.toLowerCase().includes(query))),
     [folded, query],
   );
-  const byId = useMemo(() => new Map(folded.messages.map((entry) => [entry.messageId, entry])), [folded]);
   // Messages read their quotes through this, so an arrival draws again only what changed.
   const byIdRef = useRef(byId);
   byIdRef.current = byId;
   const unreadId = useMemo(() => firstUnreadId(messages, myId, readMark), [messages, myId, readMark]);
-  const rows = useMemo(() => threadRows(messages, unreadId), [messages, unreadId]);
+  const rowsMemory = useRef<RowsMemory | null>(null);
+  const rows = useMemo(() => (rowsMemory.current = threadRowsAgain(rowsMemory.current, messages, unreadId)).rows, [messages, unreadId]);
   const pinnedId = [...folded.pinned].reverse().find((id) => byId.has(id));
   const pinned = pinnedId === undefined ? undefined : byId.get(pinnedId);
 

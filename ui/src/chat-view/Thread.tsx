@@ -1,12 +1,12 @@
 // The message thread, drawn only where it can be seen: the unread line, the at-bottom rule, the
 // jump button and scrolling to messages by their index.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
+import { useCallback, useImperativeHandle, useLayoutEffect, useRef, useState, type ReactNode, type Ref } from "react";
 import { formatDayLabel } from "../dates";
 import { translate } from "../i18n";
 import { cx, DateSeparator, Icon } from "../kit";
 import { MessageItem, type MessageContext } from "./MessageItem";
-import { rowIndexes, type ThreadRow } from "./thread-rows";
+import type { ThreadRow } from "./thread-rows";
 
 /** Less than this much below the visible part counts as the bottom. */
 export const AT_BOTTOM_PX = 120;
@@ -43,7 +43,6 @@ export function Thread({ rows, context, now, footer, blurred, newestIsOwn, handl
     overscan: OVERSCAN,
     initialRect: FIRST_RECT,
   });
-  const indexes = useMemo(() => rowIndexes(rows), [rows]);
   const [atBottom, setAtBottom] = useState(true);
   const bottom = useRef(true);
   const [newCount, setNewCount] = useState(0);
@@ -60,8 +59,8 @@ export function Thread({ rows, context, now, footer, blurred, newestIsOwn, handl
 
   useImperativeHandle(handle, () => ({
     showMessage(messageId) {
-      const index = indexes.get(messageId);
-      if (index === undefined) return false;
+      const index = rows.findIndex((row) => row.kind === "message" && row.entry.messageId === messageId);
+      if (index < 0) return false;
       virtualizer.scrollToIndex(index, { align: "center" });
       return true;
     },

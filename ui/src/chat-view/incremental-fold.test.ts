@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { foldEntries, type MessageEntry } from "../message";
-import { foldAgain } from "./incremental-fold";
+import { foldAgain, messagesById } from "./incremental-fold";
 
 const text = (id: string, at: number): MessageEntry => ({ messageId: id, chatId: "c", from: "a", at, text: `text ${id}` });
 const op = (id: string, at: number, target: string): MessageEntry => ({
@@ -26,6 +26,9 @@ describe("folding again after a change", () => {
     const again = foldAgain(memory, after);
     expect(again.folded).toEqual(foldEntries(after));
     expect(again.folded.messages[0] === memory.folded.messages[0]).toBe(reused);
+    expect(again.byId).toEqual(messagesById(again.folded.messages));
+    const first = again.folded.messages[0]!;
+    expect(again.byId.get(first.messageId)).toBe(first);
   });
 
   it("never hands out the source entries themselves", () => {
