@@ -57,7 +57,8 @@ describe("key packages in a record of their own", () => {
     const data = await storedJson(fixture, "data", "contents");
     expect(data).not.toContain(btoa("key_package").slice(0, 12));
     expect(data.length).toBeLessThan(2000);
-    expect(JSON.parse(await storedJson(fixture, "keys", "key-packages"))).toEqual({ m: expect.any(String), an: {} });
+    const { k: tag } = JSON.parse(data) as { k: string };
+    expect(JSON.parse(await storedJson(fixture, "keys", "key-packages"))).toEqual({ t: tag, m: expect.any(String), an: {} });
     expect((await fixture.vault.read()).deviceState).toEqual(state);
     expect((await (await otherPage()).vault.read()).deviceState).toEqual(state);
   });
@@ -77,6 +78,37 @@ describe("key packages in a record of their own", () => {
     expect(await fixture.storage.get("keys")).not.toEqual(keysBefore);
     const read = await (await otherPage()).vault.read();
     expect(read).toMatchObject({ inboxSeq: 5, deviceState: savedState(USER, [PAIR, group(2), ...packages(2)]) });
+  });
+
+  it("reads the often written record alone while the key packages are the ones the page knows", async () => {
+    const fixture = await openedVault();
+    const state = (epoch: number, count: number) => savedState(USER, [PAIR, group(epoch), ...packages(count)]);
+    await fixture.vault.write({ ...emptyContents(), deviceState: state(1, 3) });
+    const other = await otherPage();
+    expect((await other.vault.read()).deviceState).toEqual(state(1, 3));
+    const gets = vi.spyOn(other.storage, "get");
+    const getAlls = vi.spyOn(other.storage, "getAll");
+    // a new group state from the first page: the second reads "data" alone
+    await fixture.vault.write({ ...emptyContents(), deviceState: state(2, 3) });
+    expect((await other.vault.read()).deviceState).toEqual(state(2, 3));
+    expect([gets.mock.calls.length, getAlls.mock.calls.length]).toEqual([1, 0]);
+    // a package consumed there: "data" names other packages, so both are read, together
+    await fixture.vault.write({ ...emptyContents(), deviceState: state(3, 2) });
+    expect((await other.vault.read()).deviceState).toEqual(state(3, 2));
+    expect([gets.mock.calls.length, getAlls.mock.calls.length]).toEqual([2, 1]);
+    // and the first page sees what the second wrote
+    await other.vault.write({ ...(await other.vault.read()), inboxSeq: 4 });
+    expect(await fixture.vault.read()).toMatchObject({ inboxSeq: 4, deviceState: state(3, 2) });
+  });
+
+  it("refuses contents whose key-package record is missing", async () => {
+    const fixture = await openedVault();
+    await fixture.vault.write({ ...emptyContents(), deviceState: savedState(USER, [PAIR, ...packages(2)]) });
+    const records = { meta: await fixture.storage.get("meta"), data: await fixture.storage.get("data") };
+    await fixture.storage.clear();
+    await fixture.storage.put("meta", records.meta);
+    await fixture.storage.put("data", records.data);
+    await expect((await otherPage()).vault.read()).rejects.toThrow(DAMAGED_CONTENTS);
   });
 
   it("keeps each persona's packages beside the main identity's", async () => {
@@ -115,7 +147,8 @@ describe("key packages in a record of their own", () => {
     await fixture.vault.write({ ...emptyContents(), deviceState: Uint8Array.of(1, 2, 3) });
     expect((await (await otherPage()).vault.read()).deviceState).toEqual(Uint8Array.of(1, 2, 3));
     const key = await importAesKey(fixture.vault.unlocked().rawStoreKey);
-    for (const damaged of ['{"m": 4, "an": {}}', '{"m": "***", "an": {}}', "[]", "not json"]) {
+    const { k: tag } = JSON.parse(await storedJson(fixture, "data", "contents")) as { k: string };
+    for (const damaged of [`{"t": "${tag}", "m": 4, "an": {}}`, `{"t": "${tag}", "m": "***", "an": {}}`, `{"t": "other", "an": {}}`, `{"an": {}}`, "[]", "not json"]) {
       await fixture.storage.put("keys", await sealBytes(key, vaultLabel("key-packages", USER), text(damaged)));
       await expect((await otherPage()).vault.read()).rejects.toThrow(DAMAGED_CONTENTS);
     }

@@ -1,7 +1,8 @@
 // The devices' key packages with their private keys, kept apart from the rest of the contents in a
 // record of their own: they change only when packages are made or consumed, while the device state
-// around them changes with every message. The record's JSON: {"m": the main identity's part,
-// "an": persona id → its part}, each part standard padded Base64 (see `splitSavedState`).
+// around them changes with every message. The record's JSON: {"t": the tag the `data` record
+// written with it names, "m": the main identity's part, "an": persona id → its part}, each part
+// standard padded Base64 (see `splitSavedState`).
 import { joinSavedState, splitSavedState } from "@velmor/core-binding";
 import { base64 } from "../codec/base64";
 import type { PersonaContents, VaultContents } from "./contents";
@@ -65,10 +66,10 @@ export function sameKeyPackages(a: KeyPackageRecord, b: KeyPackageRecord): boole
   return ids.every((id) => samePart(a.personas[id], b.personas[id]));
 }
 
-export function encodeKeyPackages(record: KeyPackageRecord): string {
+export function encodeKeyPackages(record: KeyPackageRecord, tag: string): string {
   const personas: Record<string, string> = {};
   for (const [id, part] of Object.entries(record.personas)) personas[id] = base64.encode(part);
-  return JSON.stringify({ ...(record.main && { m: base64.encode(record.main) }), an: personas });
+  return JSON.stringify({ t: tag, ...(record.main && { m: base64.encode(record.main) }), an: personas });
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
@@ -83,15 +84,16 @@ function part(value: unknown): Uint8Array {
   throw new Error(DAMAGED_CONTENTS);
 }
 
-export function decodeKeyPackages(json: string): KeyPackageRecord {
+/** The record and its tag. */
+export function decodeKeyPackages(json: string): { record: KeyPackageRecord; tag: string } {
   let stored: unknown;
   try {
     stored = JSON.parse(json);
   } catch {
     throw new Error(DAMAGED_CONTENTS);
   }
-  if (!isRecord(stored) || !isRecord(stored.an ?? {})) throw new Error(DAMAGED_CONTENTS);
+  if (!isRecord(stored) || typeof stored.t !== "string" || !isRecord(stored.an ?? {})) throw new Error(DAMAGED_CONTENTS);
   const personas: Record<string, Uint8Array> = {};
   for (const [id, value] of Object.entries((stored.an ?? {}) as Record<string, unknown>)) personas[id] = part(value);
-  return { ...("m" in stored && { main: part(stored.m) }), personas };
+  return { record: { ...("m" in stored && { main: part(stored.m) }), personas }, tag: stored.t };
 }

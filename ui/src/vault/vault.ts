@@ -1,5 +1,6 @@
 // The page's vault: the store key, how it is wrapped, the passcode lock with its waits, and the
 // sealed contents. Other pages hear of a lock or a wipe on the channel "tw-vault".
+import { base64 } from "../codec/base64";
 import { importAesKey } from "../crypto/sealing";
 import { emptyContents, encodeContents, decodeContents, type VaultContents } from "./contents";
 import { deviceCache } from "./device-cache";
@@ -67,11 +68,22 @@ interface KnownRecord {
   json: string;
 }
 
+/** A `keys` record this page last read or wrote, what it holds and the tag that names it. */
+interface KnownKeys {
+  sealed: Uint8Array;
+  record: KeyPackageRecord;
+  tag: string;
+}
+
 /** The `data` and `keys` records this page last read or wrote; `keys` undefined while there is none. */
 interface KnownContents {
   data: KnownRecord;
-  keys: { sealed: Uint8Array; record: KeyPackageRecord } | undefined;
+  keys: KnownKeys | undefined;
 }
+
+/** The field of the `data` JSON that names the `keys` record written with it: a fresh random tag per `keys` write. */
+const KEYS_TAG = "k";
+const KEYS_TAG_BYTES = 12;
 
 export class Vault {
   readonly storage: VaultStorage;
@@ -271,31 +283,26 @@ export class Vault {
   }
 
   /**
-   * The contents; the empty contents while there is no `data` record. Both records are read in one
-   * transaction; a vault stored before the key packages had a record of their own reads as it was.
+   * The contents; the empty contents while there is no `data` record. The `data` record names the
+   * `keys` record written with it: while that is the one this page knows, `data` alone is read,
+   * else both in one transaction. A vault stored before the key packages had a record of their own
+   * reads as it was.
    */
   async read(): Promise<VaultContents> {
     const { storeKey, meta } = this.unlocked();
-    const [data, keys] = await this.storage.getAll(["data", "keys"]);
+    const data = await this.storage.get("data");
     if (data === undefined) return emptyContents();
-    if (!isBytes(data) || (keys !== undefined && !isBytes(keys))) throw new Error(DAMAGED_CONTENTS);
-    const known = this.known;
-    const dataJson = known && sameBytes(known.data.sealed, data) ? known.data.json : await this.openJson(storeKey, "contents", meta.userId, data);
-    let keysKnown: KnownContents["keys"];
-    if (keys !== undefined) {
-      keysKnown =
-        known?.keys && sameBytes(known.keys.sealed, keys)
-          ? known.keys
-          : await this.openKeyPackages(storeKey, meta.userId, keys);
+    let opened = await this.openData(storeKey, meta.userId, data);
+    let keys = opened.keysTag !== undefined && this.known?.keys?.tag === opened.keysTag ? this.known.keys : undefined;
+    if (!keys) {
+      const [again, sealedKeys] = await this.storage.getAll(["data", "keys"]);
+      if (again === undefined) return emptyContents();
+      if (!isBytes(again) || !sameBytes(again, data as Uint8Array)) opened = await this.openData(storeKey, meta.userId, again);
+      if (sealedKeys !== undefined) keys = await this.openKeyPackages(storeKey, meta.userId, sealedKeys);
+      if (keys?.tag !== opened.keysTag) throw new Error(DAMAGED_CONTENTS);
     }
-    let stored: unknown;
-    try {
-      stored = JSON.parse(dataJson);
-    } catch {
-      throw new Error(DAMAGED_CONTENTS);
-    }
-    const contents = withKeyPackages(decodeContents(stored), keysKnown?.record ?? noKeyPackages());
-    if (this.storeKey === storeKey) this.known = { data: { sealed: data, json: dataJson }, keys: keysKnown };
+    const contents = withKeyPackages(decodeContents(opened.stored), keys?.record ?? noKeyPackages());
+    if (this.storeKey === storeKey) this.known = { data: opened.known, keys };
     return contents;
   }
 
@@ -307,17 +314,12 @@ export class Vault {
   async write(contents: VaultContents): Promise<void> {
     const { storeKey, meta } = this.unlocked();
     const apart = withoutKeyPackages(contents);
-    const dataJson = JSON.stringify(encodeContents(apart.contents));
     const known = this.known;
     const keysStored = known !== null && sameKeyPackages(known.keys?.record ?? noKeyPackages(), apart.keyPackages);
+    const keys = keysStored ? known.keys : await this.sealKeyPackages(storeKey, meta.userId, apart.keyPackages);
+    const dataJson = JSON.stringify({ ...encodeContents(apart.contents), ...(keys && { [KEYS_TAG]: keys.tag }) });
     if (keysStored && known.data.json === dataJson) return;
     const data = await sealBytes(storeKey, vaultLabel("contents", meta.userId), encoder.encode(dataJson));
-    const keys = keysStored
-      ? known.keys
-      : {
-          sealed: await sealBytes(storeKey, vaultLabel("key-packages", meta.userId), encoder.encode(encodeKeyPackages(apart.keyPackages))),
-          record: apart.keyPackages,
-        };
     if (this.storeKey !== storeKey) throw new Error(VAULT_LOCKED);
     this.known = null;
     await this.storage.putAll(keysStored || !keys ? [["data", data]] : [["data", data], ["keys", keys.sealed]]);
@@ -390,6 +392,21 @@ export class Vault {
     return passcodeWrapKey(hash, new Uint8Array(vaultKey), userId);
   }
 
+  /** The `data` record's JSON (this page's known text when the bytes are the same), its value and the tag of its `keys`. */
+  private async openData(storeKey: CryptoKey, userId: string, data: unknown) {
+    if (!isBytes(data)) throw new Error(DAMAGED_CONTENTS);
+    const known = this.known?.data;
+    const json = known && sameBytes(known.sealed, data) ? known.json : await this.openJson(storeKey, "contents", userId, data);
+    let stored: unknown;
+    try {
+      stored = JSON.parse(json);
+    } catch {
+      throw new Error(DAMAGED_CONTENTS);
+    }
+    const tag = typeof stored === "object" && stored !== null ? (stored as Record<string, unknown>)[KEYS_TAG] : undefined;
+    return { known: { sealed: data, json }, stored, keysTag: typeof tag === "string" ? tag : undefined };
+  }
+
   /** The JSON text of a sealed record; a record that is not UTF-8 is damage. */
   private async openJson(storeKey: CryptoKey, purpose: "contents" | "key-packages", userId: string, sealed: Uint8Array): Promise<string> {
     const plain = await unsealBytes(storeKey, vaultLabel(purpose, userId), sealed);
@@ -400,8 +417,18 @@ export class Vault {
     }
   }
 
-  private async openKeyPackages(storeKey: CryptoKey, userId: string, sealed: Uint8Array): Promise<NonNullable<KnownContents["keys"]>> {
-    return { sealed, record: decodeKeyPackages(await this.openJson(storeKey, "key-packages", userId, sealed)) };
+  /** A new `keys` record of the key packages, under a fresh tag. */
+  private async sealKeyPackages(storeKey: CryptoKey, userId: string, record: KeyPackageRecord): Promise<KnownKeys> {
+    const tag = base64.encode(crypto.getRandomValues(new Uint8Array(KEYS_TAG_BYTES)));
+    const sealed = await sealBytes(storeKey, vaultLabel("key-packages", userId), encoder.encode(encodeKeyPackages(record, tag)));
+    return { sealed, record, tag };
+  }
+
+  private async openKeyPackages(storeKey: CryptoKey, userId: string, sealed: unknown): Promise<KnownKeys> {
+    if (!isBytes(sealed)) throw new Error(DAMAGED_CONTENTS);
+    const known = this.known?.keys;
+    if (known && sameBytes(known.sealed, sealed)) return known;
+    return { sealed, ...decodeKeyPackages(await this.openJson(storeKey, "key-packages", userId, sealed)) };
   }
 
   private async openStoreKey(wrapKey: CryptoKey, meta: VaultMeta): Promise<Uint8Array> {
