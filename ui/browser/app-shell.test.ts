@@ -3,7 +3,8 @@
 // open only through the one confirmation and then the shell's opener.
 import { describe, expect, it } from "vitest";
 import { LOOKS, openWithAppearance } from "./appearance";
-import { SHOTS, useGalleryPage } from "./gallery-page";
+import { useGalleryPage } from "./gallery-page";
+import { SHOTS } from "./screenshots";
 
 const HOSTILE_LINK = "http://bank.example@xn--pple-43d.example/login?next=%2Fpay";
 

@@ -6,7 +6,8 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { LOOKS, openWithAppearance } from "./appearance";
-import { SHOTS, useGalleryPage } from "./gallery-page";
+import { useGalleryPage } from "./gallery-page";
+import { SHOTS } from "./screenshots";
 
 /** Monday 2 March 2026, 12:30 and 10:00 in Berlin. */
 const CLOSED_AT = new Date("2026-03-02T11:30:00Z");

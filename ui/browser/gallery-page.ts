@@ -1,7 +1,6 @@
 // The kit gallery in Chromium for the tests of one file: its pages served, one Chromium with the fake
 // shell (its API calls sent to `serviceOrigin()` where given) and its page, under the page security
 // policy; no test may meet a policy violation or a page error.
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, expect } from "vitest";
@@ -12,7 +11,6 @@ import { watchPolicy, type Watch } from "./policy-watch";
 
 const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
 const API_BASE = process.env.VELMOR_API_BASE ?? "https://localhost:8443";
-export const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 
 export interface GalleryPage {
   readonly page: Page;
@@ -27,7 +25,6 @@ export function useGalleryPage({ serviceOrigin }: { serviceOrigin?: () => string
   let pages: PageServer | undefined;
   let watch: Watch;
   beforeAll(async () => {
-    mkdirSync(SHOTS, { recursive: true });
     pages = await servePages(GALLERY_DIST);
     held.origin = pages.origin;
     browser = await startChromium();

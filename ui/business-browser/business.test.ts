@@ -5,17 +5,13 @@
 // its composer, and the service holds them sealed. Writes screenshots of the chat view's business
 // parts in both languages and palettes.
 import { createDecipheriv, hkdfSync } from "node:crypto";
-import { mkdirSync } from "node:fs";
-import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { beforeEach, expect, test } from "vitest";
 import { LOOKS } from "../browser/appearance";
 import { expectConverged, openChatWith } from "../engine-browser/chat-checks";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { harnessRunner, worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { SHOTS } from "../browser/screenshots";
 import type { BusinessHarness } from "../harness/business/main";
-
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
-mkdirSync(SHOTS, { recursive: true });
 
 const current = worldOfFile("business");
 let world: World;
@@ -37,9 +33,7 @@ const TEXTS = {
   away: "We are closed now; we answer once we open.",
 };
 
-/** Runs `fn` with the business page's harness; its source must stand alone. */
-const on = <T, A = undefined>(client: Client, fn: (harness: BusinessHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as never, arg) as Promise<T>;
+const on = harnessRunner<BusinessHarness>();
 
 const composer = (page: Page) => page.getByRole("textbox", { name: "Message" });
 

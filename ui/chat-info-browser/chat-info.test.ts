@@ -2,16 +2,12 @@
 // both see and its record, mute, auto-delete, clear, report with "Also block" and block, each as
 // the service records it; with screenshots of the panel's states in both languages and palettes.
 import { createHash } from "node:crypto";
-import { mkdirSync } from "node:fs";
-import { resolve } from "node:path";
 import { beforeEach, expect, test } from "vitest";
 import type { ChatInfoHarness } from "../harness/chat-info/main";
 import { LOOKS } from "../browser/appearance";
 import { directChat, drain, expectConverged, openChatWith } from "../engine-browser/chat-checks";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
-
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
-mkdirSync(SHOTS, { recursive: true });
+import { harnessRunner, worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { SHOTS } from "../browser/screenshots";
 
 const current = worldOfFile("chat-info");
 let world: World;
@@ -20,9 +16,7 @@ beforeEach(() => {
   world = current();
 });
 
-/** Runs `fn` with the chat-info harness; its source must stand alone. */
-const inPanel = <T, A = undefined>(client: Client, fn: (harness: ChatInfoHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as unknown as Parameters<Client["run"]>[0], arg) as Promise<T>;
+const inPanel = harnessRunner<ChatInfoHarness>();
 
 const events = (client: Client) => inPanel(client, (harness) => [...harness.events]);
 

@@ -1,13 +1,11 @@
 // The test-only pages around the real chat view (the chat view page, the attachments page) for the tests of
 // one file, their clients in the engine page's world: a call of the page's harness, a chat shown, pictures of
 // the page in the four looks, and a chat alice opened with bob.
-import { mkdirSync } from "node:fs";
-import { resolve } from "node:path";
 import type { Page } from "playwright-core";
+import { SHOTS } from "../browser/screenshots";
 import { expectConverged, openChatWith } from "./chat-checks";
-import { worldOfFile, type Client } from "./clients";
+import { harnessRunner, worldOfFile, type Client } from "./clients";
 
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 const LOOKS = [
   ["en", "vault"],
   ["en", "daylight"],
@@ -22,12 +20,8 @@ interface ChatPageHarness {
 }
 
 export function chatViewPages<H extends ChatPageHarness>(harnessPage: string) {
-  mkdirSync(SHOTS, { recursive: true });
   const world = worldOfFile(harnessPage);
-
-  /** Runs `fn` with the page's harness. */
-  const on = <T, A = undefined>(client: Client, fn: (harness: H, arg: A) => T | Promise<T>, arg?: A) =>
-    client.run(fn as never, arg) as Promise<T>;
+  const on = harnessRunner<H>();
 
   /** Shows the chat; resolves once its composer or its request stands. */
   async function show(client: Client, chatId: string): Promise<Page> {

@@ -1,8 +1,14 @@
 // The engine page's world for a test file: clients of their own Chromium against the local service.
 import { afterAll, afterEach, beforeAll, expect } from "vitest";
-import { startWorld, type World } from "./world";
+import { startWorld, type Client, type World } from "./world";
 
 export { startWorld, type Client, type Tokens, type World } from "./world";
+
+/** Runs `fn` with the harness of a test-only page built on the engine page's, of type `H`; its source must stand alone. */
+export const harnessRunner =
+  <H>() =>
+  <T, A = undefined>(client: Client, fn: (harness: H, arg: A) => T | Promise<T>, arg?: A) =>
+    client.run(fn as never, arg) as Promise<T>;
 
 /**
  * One world for the test file: started before its tests, closed after them; after each test every

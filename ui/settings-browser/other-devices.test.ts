@@ -2,23 +2,19 @@
 // the local service over TLS: A1 on the settings page with the app shell's login checks and the program's
 // "/qr" page on the same origin (so both open its vault), each new device a Chromium of its own with a
 // fake shell. Approval by number, the history key by "/qr", log-outs and a new recovery key.
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, expect, test } from "vitest";
 import type { ShownSettings } from "../harness/settings/main";
 import { LOOKS } from "../browser/appearance";
-import { startChromium, type Browser } from "../browser/chromium";
-import { FakeShell } from "../browser/fake-shell";
+import { openProfile, type Profile } from "../browser/browser-profile";
 import { servePages, type PageServer } from "../browser/page-server";
-import { watchPolicy, type Watch } from "../browser/policy-watch";
+import { SHOTS } from "../browser/screenshots";
 import { worldOfFile, type Client, type World } from "../engine-browser/clients";
 import { heading, latestCode, nameYourself, toCodeStep } from "../session-browser/journey-steps";
 import { inSettings, section, showSettings, statusLine } from "./settings-page";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
-mkdirSync(SHOTS, { recursive: true });
 const EMAIL = "alice@example.test";
 const SOON = { timeout: 30_000 };
 
@@ -26,12 +22,7 @@ const current = worldOfFile("settings");
 let world: World;
 let start: PageServer;
 
-interface Device {
-  browser: Browser;
-  watch: Watch;
-  page: Page;
-}
-const devices: Device[] = [];
+const devices: Profile[] = [];
 
 beforeAll(async () => {
   start = await servePages(DIST);
@@ -49,11 +40,8 @@ afterEach(async () => {
 });
 
 /** A new device: its own Chromium and keychain, on the program's start page. */
-async function newDevice(): Promise<Device> {
-  const browser = await startChromium();
-  const watch = await watchPolicy(browser.context);
-  await new FakeShell(world.service.shellOptions()).install(browser.context);
-  const device = { browser, watch, page: await browser.context.newPage() };
+async function newDevice(): Promise<Profile> {
+  const device = await openProfile(world.service.shellOptions());
   devices.push(device);
   return device;
 }

@@ -1,11 +1,10 @@
 // Steps on the test-only settings page shared by the settings journeys.
 import type { Page } from "playwright-core";
 import type { SettingsHarness, ShownSettings } from "../harness/settings/main";
-import type { Client } from "../engine-browser/clients";
+import { harnessRunner, type Client } from "../engine-browser/clients";
 
 /** Runs `fn` with the settings harness; its source must stand alone. */
-export const inSettings = <T, A = undefined>(client: Client, fn: (harness: SettingsHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as unknown as Parameters<Client["run"]>[0], arg) as Promise<T>;
+export const inSettings = harnessRunner<SettingsHarness>();
 
 export async function showSettings(client: Client, props: ShownSettings): Promise<void> {
   await inSettings(client, (harness, shown: ShownSettings) => harness.show(shown), props);

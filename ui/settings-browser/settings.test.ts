@@ -3,22 +3,20 @@
 // sees before and after "Nobody"; the narrow layout; and screenshots of every pane and form in both
 // languages and palettes.
 import { createDecipheriv, randomBytes } from "node:crypto";
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import jsQR from "jsqr";
 import type { Page } from "playwright-core";
 import { beforeEach, expect, test } from "vitest";
 import type { ShownSettings } from "../harness/settings/main";
 import { LOOKS } from "../browser/appearance";
+import { SHOTS } from "../browser/screenshots";
 import { directChat, drain } from "../engine-browser/chat-checks";
 import { worldOfFile, type Client, type World } from "../engine-browser/clients";
 import { openQrKey } from "../src/history-key/qr-transfer";
 import { totpCode } from "../test/totp-code";
 import { inSettings, section, showSettings, statusLine } from "./settings-page";
 
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 const FIXTURES = resolve(__dirname, "../test/fixtures/files");
-mkdirSync(SHOTS, { recursive: true });
 
 const current = worldOfFile("settings");
 let world: World;
