@@ -31,6 +31,11 @@ class NoAnswer extends Error {
 
 const rawBody = (bytes: Uint8Array<ArrayBuffer>) => bytes as unknown as string;
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** A step started ahead: awaited later, and no unhandled rejection when the transfer stops before it is. */
+function settledLater<T>(step: Promise<T>): Promise<T> {
+  step.catch(() => undefined);
+  return step;
+}
 
 async function putChunk(client: ApiClient, fileId: string, index: number, sealed: Uint8Array<ArrayBuffer>): Promise<void> {
   for (let attempt = 0; ; attempt += 1) {
@@ -69,9 +74,15 @@ export async function uploadFile(chatId: string, data: Blob, onProgress: Progres
   const fileId = opened.fileId ?? "";
   const key = crypto.getRandomValues(new Uint8Array(32));
   const sealing = await importFileKey(key, "encrypt");
-  for (let index = 0; index < chunks; index += 1) {
+  const seal = async (index: number) => {
     const plain = new Uint8Array(await data.slice(CHUNK_PLAIN_BYTES * index, CHUNK_PLAIN_BYTES * (index + 1)).arrayBuffer());
-    const sealed = await sealChunk(sealing, { fileId, index, last: index === chunks - 1 }, plain);
+    return sealChunk(sealing, { fileId, index, last: index === chunks - 1 }, plain);
+  };
+  // The next chunk is sealed while the one before travels.
+  let next = seal(0);
+  for (let index = 0; index < chunks; index += 1) {
+    const sealed = await next;
+    if (index + 1 < chunks) next = settledLater(seal(index + 1));
     await putChunk(client, fileId, index, sealed);
     onProgress(index + 1, chunks);
   }
@@ -109,13 +120,18 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
   } catch {
     throw new BadFile();
   }
-  const parts: ArrayBuffer[] = [];
+  // Each opened chunk becomes a blob of its own at once, so the page holds no copy of the whole file; the next
+  // chunk is fetched while the one before is opened.
+  const parts: Blob[] = [];
+  let next = getChunk(client, attachment.fileId, 0);
   for (let index = 0; index < chunks; index += 1) {
-    const sealed = await getChunk(client, attachment.fileId, index);
+    const sealed = await next;
     if (sealed.length !== chunkCipherLength(attachment.size, index)) throw new BadFile();
+    if (index + 1 < chunks) next = settledLater(getChunk(client, attachment.fileId, index + 1));
     const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
-    parts.push(await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile())));
-    if (index === 0) checkHead(new Uint8Array(parts[0]!, 0, Math.min(SNIFF_BYTES, parts[0]!.byteLength)), attachment);
+    const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
+    if (index === 0) checkHead(new Uint8Array(plain, 0, Math.min(SNIFF_BYTES, plain.byteLength)), attachment);
+    parts.push(new Blob([plain]));
     onProgress(index + 1, chunks);
   }
   const blob = new Blob(parts, { type: attachment.kind });
