@@ -7,9 +7,9 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { crc32, deflateSync } from "node:zlib";
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { chatViewPages } from "../engine-browser/chat-view-pages";
-import type { Client, World } from "../engine-browser/clients";
+import type { Client } from "../engine-browser/clients";
 import type { AttachmentsHarness } from "../harness/attachments/main";
 import { formatBytes } from "../src/files/format-bytes";
 import type { Attachment, MessageEntry } from "../src/message";
@@ -39,12 +39,7 @@ function noisePng(width: number, height: number): Buffer {
 }
 
 const views = chatViewPages<AttachmentsHarness>("attachments");
-const { on, show, shoot } = views;
-let world: World;
-
-beforeEach(() => {
-  world = views.world();
-});
+const { world, on, show, shoot } = views;
 
 /** Alice's chat with bob, accepted by bob, both views open and live. */
 async function acceptedChat() {

@@ -6,19 +6,14 @@
 // parts in both languages and palettes.
 import { createDecipheriv, hkdfSync } from "node:crypto";
 import type { Page } from "playwright-core";
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { LOOKS } from "../browser/appearance";
 import { expectConverged, openChatWith } from "../engine-browser/chat-checks";
-import { harnessRunner, worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { harnessRunner, worldOfFile, type Client } from "../engine-browser/clients";
 import { SHOTS } from "../browser/screenshots";
 import type { BusinessHarness } from "../harness/business/main";
 
-const current = worldOfFile("business");
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile("business");
 
 /** Monday 28 December 2026 in Berlin (UTC+1): 10:00 and 12:30 there. */
 const BERLIN_10_00 = new Date("2026-12-28T09:00:00Z");

@@ -2,19 +2,14 @@
 // both see and its record, mute, auto-delete, clear, report with "Also block" and block, each as
 // the service records it; with screenshots of the panel's states in both languages and palettes.
 import { createHash } from "node:crypto";
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import type { ChatInfoHarness } from "../harness/chat-info/main";
 import { LOOKS } from "../browser/appearance";
 import { directChat, drain, expectConverged, openChatWith } from "../engine-browser/chat-checks";
-import { harnessRunner, worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { harnessRunner, worldOfFile, type Client } from "../engine-browser/clients";
 import { SHOTS } from "../browser/screenshots";
 
-const current = worldOfFile("chat-info");
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile("chat-info");
 
 const inPanel = harnessRunner<ChatInfoHarness>();
 

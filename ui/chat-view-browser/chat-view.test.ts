@@ -3,18 +3,13 @@
 // deleting, search and the join queue. Writes a screenshot of each state in both languages and
 // palettes.
 import type { Page } from "playwright-core";
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { chatViewPages } from "../engine-browser/chat-view-pages";
-import type { Client, World } from "../engine-browser/clients";
+import type { Client } from "../engine-browser/clients";
 import type { ChatViewHarness } from "../harness/chat-view/main";
 
 const views = chatViewPages<ChatViewHarness>("chat-view");
-const { on, shoot, openedChat } = views;
-let world: World;
-
-beforeEach(() => {
-  world = views.world();
-});
+const { world, on, shoot, openedChat } = views;
 
 /** Shows the chat, its page live first unless `live` is false. */
 async function show(client: Client, chatId: string, live = true): Promise<Page> {

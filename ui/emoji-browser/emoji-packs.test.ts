@@ -2,30 +2,23 @@
 // its emoji, B sees it, saves the pack from the dialog and reacts with it; a deleted emoji, a
 // reserved pack, A's status and glow as B sees them, the badge card; and emoji preparation on
 // Chromium's own decoder and encoder. Screenshots of the views in both languages and palettes.
-import { mkdirSync } from "node:fs";
-import { resolve } from "node:path";
 import { beforeEach, describe, expect, test } from "vitest";
 import type { EmojiPacksHarness, Prepared, Scene } from "../harness/emoji-packs/main";
 import { LOOKS } from "../browser/appearance";
 import { pngHeader } from "../test/image-headers";
 import { serveWebHost } from "../browser/web-host";
 import { directChat, drain } from "../engine-browser/chat-checks";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { SHOTS } from "../browser/screenshots";
+import { harnessRunner, worldOfFile, type Client } from "../engine-browser/clients";
 
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
-mkdirSync(SHOTS, { recursive: true });
-
-const current = worldOfFile("emoji-packs");
-let world: World;
+const world = worldOfFile("emoji-packs");
 const missing: string[] = [];
 
 beforeEach(() => {
-  world = current();
   missing.length = 0;
 });
 
-const inPage = <T, A = undefined>(client: Client, fn: (harness: EmojiPacksHarness, arg: A) => T | Promise<T>, arg?: A) =>
-  client.run(fn as unknown as Parameters<Client["run"]>[0], arg) as Promise<T>;
+const inPage = harnessRunner<EmojiPacksHarness>();
 
 const show = (client: Client, scene: Scene) => inPage(client, (harness, given: Scene) => harness.show(given), scene);
 

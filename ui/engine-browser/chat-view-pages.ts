@@ -43,10 +43,10 @@ export function chatViewPages<H extends ChatPageHarness>(harnessPage: string) {
 
   /** A direct chat that alice opened with bob; bob's side still holds the request. */
   async function openedChat() {
-    const [alice, bob] = [await world().account("alice"), await world().account("bob")];
-    const [a1, b1] = await Promise.all([world().client("a1", alice), world().client("b1", bob)]);
+    const [alice, bob] = [await world.account("alice"), await world.account("bob")];
+    const [a1, b1] = await Promise.all([world.client("a1", alice), world.client("b1", bob)]);
     const chatId = await openChatWith(a1, "bob");
-    await expectConverged(world(), [a1, b1], chatId, [alice.userId, bob.userId]);
+    await expectConverged(world, [a1, b1], chatId, [alice.userId, bob.userId]);
     return { alice, bob, a1, b1, chatId };
   }
 

@@ -13,8 +13,9 @@ export const harnessRunner =
 /**
  * One world for the test file: started before its tests, closed after them; after each test every
  * client is closed and the service reset, and no page may have met a policy violation or an error.
+ * What it answers stands for that world in the file's tests and hooks.
  */
-export function worldOfFile(harnessPage?: string): () => World {
+export function worldOfFile(harnessPage?: string): World {
   let world: World | undefined;
   beforeAll(async () => {
     world = await startWorld(harnessPage);
@@ -25,5 +26,11 @@ export function worldOfFile(harnessPage?: string): () => World {
     await world!.reset();
     expect(problems).toEqual([]);
   });
-  return () => world!;
+  return new Proxy({} as World, {
+    get(_, key) {
+      if (!world) throw new Error("the file's world starts before its tests");
+      const value: unknown = Reflect.get(world, key);
+      return typeof value === "function" ? value.bind(world) : value;
+    },
+  });
 }

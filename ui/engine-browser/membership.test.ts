@@ -1,6 +1,6 @@
 // Group membership across devices: each client a Chromium of its own on the engine page, with the
 // real core, vault and IndexedDB, against the local service over TLS.
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import {
   chatState,
   count,
@@ -15,14 +15,9 @@ import {
   requestsFrom,
   signatureKeyOf,
 } from "./chat-checks";
-import { worldOfFile, type Client, type World } from "./clients";
+import { worldOfFile, type Client } from "./clients";
 
-const current = worldOfFile();
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile();
 
 test("Saved Messages on one device: the group at epoch 0 with its group info; a second reconcile sends nothing", async () => {
   const a1 = await world.client("a1", await world.account("alice"));

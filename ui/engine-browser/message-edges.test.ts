@@ -1,17 +1,12 @@
 // Edges of sending and receiving between two devices: a send at a closed epoch, a failed key
 // refresh while an item is processed, delivered receipts, items out of order and senders' clocks,
 // unreadable items, the reconciliation before a send, and auto-delete times.
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { count, directChat, drain, openChatWith, requestsFrom } from "./chat-checks";
-import { worldOfFile, type Client, type World } from "./clients";
+import { worldOfFile, type Client } from "./clients";
 import { seenMessages as seen, watchMessages, type SeenMessage as Seen } from "./message-checks";
 
-const current = worldOfFile();
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile();
 
 /** Sends the text; answers the entry, or the failure's service code. */
 const sendText = (client: Client, chatId: string, text: string) =>

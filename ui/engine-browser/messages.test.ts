@@ -1,16 +1,11 @@
 // Messages between devices: texts, changes, deleting for everyone and for oneself, the folded
 // views and archives, and a removed device left out of the next text.
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { count, deregister, drain, expectConverged, openChatWith, requestsFrom } from "./chat-checks";
-import { worldOfFile, type Client, type World } from "./clients";
+import { worldOfFile, type Client } from "./clients";
 import { seenMessages as seen, watchMessages } from "./message-checks";
 
-const current = worldOfFile();
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile();
 
 const sendText = (client: Client, chatId: string, text: string) =>
   client.run(

@@ -1,15 +1,10 @@
 // Keeping the user's devices in step through Saved Messages: profile keys shared with a peer once
 // per keys and devices, passed on to the user's other device, and read marks synced.
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { count, drain, expectConverged, openChatWith, requestsFrom } from "./chat-checks";
-import { worldOfFile, type Client, type World } from "./clients";
+import { worldOfFile, type Client } from "./clients";
 
-const current = worldOfFile();
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile();
 
 const NAME_KEY = "A".repeat(43);
 

@@ -1,15 +1,10 @@
 // Anonymous personas and the inbox loop across clients, each a Chromium of its own on the engine
 // page against the local service over TLS.
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { count, deregister, directChat, drain, expectConverged, groupView, hookCalls, reconcile, requestsFrom } from "./chat-checks";
 import { worldOfFile, type Client, type World } from "./clients";
 
-const current = worldOfFile();
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile();
 
 test("a persona: its own device with 10 packages and a last resort, X-Persona on each of its requests, seen by B as the persona alone", async () => {
   const [alice, bob] = [await world.account("alice"), await world.account("bob")];

@@ -10,7 +10,7 @@ import { LOOKS } from "../browser/appearance";
 import { openProfile, type Profile } from "../browser/browser-profile";
 import { servePages, type PageServer } from "../browser/page-server";
 import { SHOTS } from "../browser/screenshots";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { worldOfFile, type Client } from "../engine-browser/clients";
 import { heading, latestCode, nameYourself, toCodeStep } from "../session-browser/journey-steps";
 import { inSettings, section, showSettings, statusLine } from "./settings-page";
 
@@ -18,8 +18,7 @@ const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
 const EMAIL = "alice@example.test";
 const SOON = { timeout: 30_000 };
 
-const current = worldOfFile("settings");
-let world: World;
+const world = worldOfFile("settings");
 let start: PageServer;
 
 const devices: Profile[] = [];
@@ -29,7 +28,6 @@ beforeAll(async () => {
 });
 afterAll(() => start?.close());
 beforeEach(async () => {
-  world = current();
   // The start page's proof of work stays cheap; its cost is measured in bench/pow.
   await world.control("POST", "/test/pow", { difficulty: 8 });
 });

@@ -6,24 +6,19 @@ import { createDecipheriv, randomBytes } from "node:crypto";
 import { resolve } from "node:path";
 import jsQR from "jsqr";
 import type { Page } from "playwright-core";
-import { beforeEach, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import type { ShownSettings } from "../harness/settings/main";
 import { LOOKS } from "../browser/appearance";
 import { SHOTS } from "../browser/screenshots";
 import { directChat, drain } from "../engine-browser/chat-checks";
-import { worldOfFile, type Client, type World } from "../engine-browser/clients";
+import { worldOfFile, type Client } from "../engine-browser/clients";
 import { openQrKey } from "../src/history-key/qr-transfer";
 import { totpCode } from "../test/totp-code";
 import { inSettings, section, showSettings, statusLine } from "./settings-page";
 
 const FIXTURES = resolve(__dirname, "../test/fixtures/files");
 
-const current = worldOfFile("settings");
-let world: World;
-
-beforeEach(() => {
-  world = current();
-});
+const world = worldOfFile("settings");
 
 const events = (client: Client) => inSettings(client, (harness) => [...harness.events]);
 const navButton = (page: Page, label: string) => page.getByRole("navigation").getByRole("button", { name: new RegExp(`^${label}`) });
