@@ -16,9 +16,10 @@ namespace velmor::platform {
 namespace {
 
 constexpr int kMaxRedirects = 20;
-// As browsers allow (libsoup's default of 2 lets two unanswered requests hold up every later one),
-// so that file chunks can travel side by side.
-constexpr int kMaxConnectionsPerHost = 6;
+// HTTP/1.1 carries one request at a time on a connection: the page's requests (file chunks, a list
+// of profiles with their photos) travel side by side on up to this many (libsoup's default of 2
+// lets two unanswered requests hold up every later one).
+constexpr int kMaxConnectionsPerHost = 16;
 constexpr const char* kCancelled = "Request cancelled";
 
 bool is_redirect(guint status) {
