@@ -1,18 +1,17 @@
 // The emoji picker on the gallery page in Chromium under the page security policy: every tab, a
 // search, status mode, reduced motion and the popover in a small window; the emoji status views and
 // the badge card; in English and Arabic, dark and light. The web host's images are the build's stand-ins, answered from the build tree.
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { LOOKS, openWithAppearance } from "./appearance";
 import { startChromium, type Browser } from "./chromium";
 import { servePages, type PageServer } from "./page-server";
+import { SHOTS } from "./screenshots";
 import { watchPolicy, type Watch } from "./policy-watch";
 import { serveWebHost, WEB_HOST } from "./web-host";
 
 const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 
 let browser: Browser;
 let gallery: PageServer;
@@ -21,7 +20,6 @@ let watch: Watch;
 const missing: string[] = [];
 
 beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
   gallery = await servePages(GALLERY_DIST, WEB_HOST);
   browser = await startChromium();
   watch = await watchPolicy(browser.context);

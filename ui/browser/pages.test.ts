@@ -1,6 +1,5 @@
 // Loads every page of the built client under the page security policy, in both languages and both
 // palettes, fails on any policy violation or page error, and writes the screenshots.
-import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -9,12 +8,12 @@ import { startChromium, type Browser } from "./chromium";
 import { FakeShell } from "./fake-shell";
 import { startLoopbackApi, type LoopbackApi } from "./loopback-api";
 import { servePages, type PageServer } from "./page-server";
+import { SHOTS } from "./screenshots";
 import { watchPolicy, type Watch } from "./policy-watch";
 import { serveWebHost, WEB_HOST } from "./web-host";
 
 const DIST = resolve(process.env.VELMOR_UI_DIST ?? "../build/ui-dist");
 const GALLERY_DIST = resolve(process.env.VELMOR_UI_GALLERY_DIST ?? "../build/ui-gallery");
-const SHOTS = resolve(process.env.VELMOR_UI_SCREENSHOTS ?? "../build/ui-screenshots");
 
 let browser: Browser;
 let pages: PageServer;
@@ -25,7 +24,6 @@ let watch: Watch;
 let page: Page;
 
 beforeAll(async () => {
-  mkdirSync(SHOTS, { recursive: true });
   pages = await servePages(DIST, WEB_HOST);
   gallery = await servePages(GALLERY_DIST, WEB_HOST);
   browser = await startChromium();
