@@ -141,7 +141,7 @@ function PackSummaryRow({ pack, children }: { pack: EmojiPack; children?: ReactN
   return (
     <div className="tw-packs-row">
       <span className="tw-packs-row-text">
-        {first && <CustomEmoji refData={first.ref} size={24} fromStaff />} {packTitle(pack)} · {plural(pack.items.length, "emoji", "emoji")}
+        {first && <CustomEmoji refData={first.ref} size={24} fromStaff />} <bdi>{packTitle(pack)}</bdi> · {plural(pack.items.length, "emoji", "emoji")}
       </span>
       {children}
     </div>
