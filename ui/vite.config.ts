@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { coreModule, readCoreManifest, readCoreModule } from "./build-tools/core-module";
 import { emojiData } from "./build-tools/emoji-data-plugin";
+import { fontPreload } from "./build-tools/font-preload";
 import { rootLayout } from "./build-tools/root-layout";
 
 // Build settings come from the environment (cmake/ui.cmake sets them); the defaults serve a plain
@@ -29,7 +30,7 @@ export default defineConfig({
   root: __dirname,
   base: "/",
   publicDir: "public",
-  plugins: [react(), rootLayout(), coreModule(core), emojiData(env.VELMOR_EMOJI_DATA_MODULE)],
+  plugins: [react(), rootLayout(), fontPreload(), coreModule(core), emojiData(env.VELMOR_EMOJI_DATA_MODULE)],
   // The messaging core's page binding, imported from its own package rather than copied.
   resolve: { alias: { "@velmor/core-binding": resolve(__dirname, "../core/js/src/index.ts") } },
   define: {
