@@ -2,8 +2,9 @@
 import { createCipheriv, hkdfSync } from "node:crypto";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useLocalService } from "../../test/local-service";
+import { useVaultContents } from "../../test/vault-contents";
 import { base64url } from "../codec/base64";
-import { emptyContents, vault, type VaultContents } from "../vault";
+import { emptyContents } from "../vault";
 import {
   BUSINESS_CARD_CACHE_TIME,
   fetchBusinessCard,
@@ -32,13 +33,11 @@ function nodeBlob(plain: string, historyKey = HISTORY_KEY, cut = 0): string {
 
 describe("business requests", () => {
   const local = useLocalService();
+  const vaultRead = useVaultContents(HISTORY_KEY);
   let alice: { userId: string; accessToken: string };
-  let contents: VaultContents;
 
   beforeEach(async () => {
     alice = await local.service.signIn("alice", local.shell);
-    contents = { ...emptyContents(), historyKey: HISTORY_KEY };
-    vi.spyOn(vault, "read").mockImplementation(async () => contents);
     forgetBusinessCards();
     local.service.sent.length = 0;
   });
@@ -69,7 +68,7 @@ describe("business requests", () => {
     it("reports an unreadable list as a failure to the editor, and a missing history key", async () => {
       await putBlob(nodeBlob("[]", new Uint8Array(32).fill(1)));
       await expect(readQuickReplies()).rejects.toThrow();
-      contents = emptyContents();
+      vaultRead.contents = emptyContents();
       await expect(readQuickReplies()).rejects.toThrow("no history key");
       expect(await loadQuickReplies()).toEqual([]);
       await expect(saveQuickReplies([{ shortcut: "a", text: "b" }])).rejects.toThrow("no history key");

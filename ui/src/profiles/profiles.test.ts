@@ -2,8 +2,9 @@
 import { createCipheriv, createDecipheriv, hkdfSync } from "node:crypto";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useLocalService } from "../../test/local-service";
+import { useVaultContents } from "../../test/vault-contents";
 import { base64url } from "../codec/base64";
-import { emptyContents, vault, type VaultContents } from "../vault";
+import { emptyContents, vault } from "../vault";
 import {
   deriveSegmentKey,
   forgetPeerProfiles,
@@ -80,13 +81,11 @@ describe("parseNameSegment", () => {
 
 describe("the profile store", () => {
   const local = useLocalService();
+  const vaultRead = useVaultContents(HISTORY_KEY);
   let alice: { userId: string; accessToken: string };
-  let contents: VaultContents;
 
   beforeEach(async () => {
     alice = await local.service.signIn("alice", local.shell);
-    contents = { ...emptyContents(), historyKey: HISTORY_KEY };
-    vi.spyOn(vault, "read").mockImplementation(async () => contents);
     forgetPeerProfiles();
     local.service.sent.length = 0;
   });
@@ -128,7 +127,7 @@ describe("the profile store", () => {
   });
 
   it("needs the history key", async () => {
-    contents = emptyContents();
+    vaultRead.contents = emptyContents();
     await expect(readOwnProfile(alice.userId)).rejects.toThrow("This device does not hold the history key. Log in again.");
     await expect(saveName(alice.userId, "Maya", "")).rejects.toThrow("This device does not hold the history key. Log in again.");
   });
@@ -175,22 +174,22 @@ describe("the profile store", () => {
 
     it("opens what the shared keys open, the photo with its sniffed type", async () => {
       const { bob, keys, png } = await bobShares();
-      contents = { ...contents, profileKeys: { [bob.userId]: keys } };
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { [bob.userId]: keys } };
       expect(await peerProfile(bob.userId)).toEqual({ first: "Bob", last: "Brown", name: "Bob Brown", bio: "Hoots", photo: { data: png, type: "image/png" } });
     });
 
     it("shows no photo for a key of another photo, or one too large to show, and no part without its key", async () => {
       const { bob, keys } = await bobShares(9000, 10);
-      contents = { ...contents, profileKeys: { [bob.userId]: { name: keys.name!, photo: { id: "another", key: keys.photo!.key } } } };
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { [bob.userId]: { name: keys.name!, photo: { id: "another", key: keys.photo!.key } } } };
       expect(await peerProfile(bob.userId)).toEqual({ first: "Bob", last: "Brown", name: "Bob Brown", bio: "" });
       forgetPeerProfiles(bob.userId);
-      contents = { ...contents, profileKeys: { [bob.userId]: keys } };
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { [bob.userId]: keys } };
       expect((await peerProfile(bob.userId)).photo).toBeUndefined();
     });
 
     it("shares one read between concurrent calls until forgotten; a failed vault read is not kept", async () => {
       const { bob, keys } = await bobShares();
-      contents = { ...contents, profileKeys: { [bob.userId]: keys } };
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { [bob.userId]: keys } };
       local.service.sent.length = 0;
       const reads = await Promise.all([peerProfile(bob.userId), peerProfile(bob.userId), peerProfile(bob.userId)]);
       expect(new Set(reads).size).toBe(1);
@@ -211,7 +210,7 @@ describe("the profile store", () => {
     it("is empty without keys or when the profile cannot be fetched", async () => {
       const { bob, keys } = await bobShares();
       expect(await peerProfile(bob.userId)).toEqual({ first: "", last: "", name: "", bio: "" });
-      contents = { ...contents, profileKeys: { gone: keys } };
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { gone: keys } };
       expect(await peerProfile("gone")).toEqual({ first: "", last: "", name: "", bio: "" });
     });
   });
