@@ -5,7 +5,6 @@
 #include "util/bytes.h"
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,12 +12,11 @@
 namespace tw::device {
 
 // Values hold private keys and group secrets: each is wiped when it is replaced, removed or the
-// storage is released. Entries are kept in the saved state's order, ascending bytewise by key, so
-// that a state is read without hashing and written without sorting.
+// storage is released. Entries are kept in one array in the saved state's order, ascending bytewise
+// by key, so that a state is read in without a node or a hash per entry and written without sorting.
 class Storage {
   public:
-    using Map = std::map<Bytes, Bytes, BytesLess>;
-    using Entry = Map::value_type;
+    using Entry = std::pair<Bytes, Bytes>;
 
     Storage() = default;
     Storage(const Storage&) = delete;
@@ -38,8 +36,10 @@ class Storage {
 
   private:
     void wipe_values();
+    std::vector<Entry>::iterator find_place(const Bytes& key);
+    std::vector<Entry>::const_iterator find(const Bytes& key) const;
 
-    Map entries_;
+    std::vector<Entry> entries_;
 };
 
 } // namespace tw::device
