@@ -67,67 +67,6 @@ std::string envelope_text(const OrderedJson& envelope) {
     return envelope.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
-// Answers one page promise. Thread-safe: answers are carried to the main thread.
-class WebKitReplySink final : public Reply::Sink {
-  public:
-    WebKitReplySink(App::Impl& app, IpcBytes::Owner owner, WebKitScriptMessageReply* reply,
-                    JSCContext* context)
-        : app_(app), owner_(owner), reply_(webkit_script_message_reply_ref(reply)),
-          context_(static_cast<JSCContext*>(g_object_ref(context))) {}
-
-    ~WebKitReplySink() override {
-        // Both are released on the main thread, where they were made.
-        auto* reply = reply_;
-        auto* context = context_;
-        app_.self->run_on_main([reply, context] {
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
-    }
-
-    void resolve(Json value) override { resolve_ordered(OrderedJson(std::move(value))); }
-
-    void resolve_ordered(OrderedJson value) override {
-        answer([value = std::move(value)](App::Impl&, const IpcBytes::Owner&) {
-            return OrderedJson{{"ok", true}, {"value", std::move(value)}};
-        });
-    }
-
-    void resolve_binary(Bytes data, bool done) override {
-        answer([data = std::move(data), done](App::Impl& app, const IpcBytes::Owner& owner) mutable {
-            std::string error;
-            Json value = binary_value(app, owner, std::move(data), done, error);
-            if (!error.empty()) {
-                return OrderedJson{{"ok", false}, {"error", error}};
-            }
-            return OrderedJson{{"ok", true}, {"binary", true}, {"value", std::move(value)}};
-        });
-    }
-
-    void reject(std::string text) override {
-        answer([text = std::move(text)](App::Impl&, const IpcBytes::Owner&) {
-            return OrderedJson{{"ok", false}, {"error", text}};
-        });
-    }
-
-  private:
-    template <class Make> void answer(Make make) {
-        auto* reply = reply_;
-        auto* context = context_;
-        App::Impl* app = &app_;
-        app_.self->run_on_main([app, owner = owner_, reply, context, make = std::move(make)]() mutable {
-            std::string text = envelope_text(make(*app, owner));
-            JscValuePtr value(jsc_value_new_from_json(context, text.c_str()));
-            webkit_script_message_reply_return_value(reply, value.get());
-        });
-    }
-
-    App::Impl& app_;
-    IpcBytes::Owner owner_;
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
-};
-
 void finish_with(WebKitURISchemeRequest* request, Bytes bytes, const char* type) {
     auto* owned = new Bytes(std::move(bytes));
     gsize size = owned->size();
@@ -152,23 +91,20 @@ void finish_refused(WebKitURISchemeRequest* request) {
     g_error_free(error);
 }
 
-// Answers a call that came with its body through the byte path: the envelope is the response.
-class SchemeReplySink final : public Reply::Sink {
+// An answer's envelope, made on the main thread (a binary result is staged there) and handed on
+// there. Thread-safe: answers are carried to the main thread.
+class EnvelopeSink : public Reply::Sink, public std::enable_shared_from_this<EnvelopeSink> {
   public:
-    SchemeReplySink(App::Impl& app, IpcBytes::Owner owner, WebKitURISchemeRequest* request)
-        : app_(app), owner_(owner), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
-
-    ~SchemeReplySink() override {
-        auto* request = request_;
-        app_.self->run_on_main([request] { g_object_unref(request); });
-    }
+    EnvelopeSink(App::Impl& app, IpcBytes::Owner owner) : app_(app), owner_(owner) {}
 
     void resolve(Json value) override { resolve_ordered(OrderedJson(std::move(value))); }
+
     void resolve_ordered(OrderedJson value) override {
         answer([value = std::move(value)](App::Impl&, const IpcBytes::Owner&) {
             return OrderedJson{{"ok", true}, {"value", std::move(value)}};
         });
     }
+
     void resolve_binary(Bytes data, bool done) override {
         answer([data = std::move(data), done](App::Impl& app, const IpcBytes::Owner& owner) mutable {
             std::string error;
@@ -179,26 +115,73 @@ class SchemeReplySink final : public Reply::Sink {
             return OrderedJson{{"ok", true}, {"binary", true}, {"value", std::move(value)}};
         });
     }
+
     void reject(std::string text) override {
         answer([text = std::move(text)](App::Impl&, const IpcBytes::Owner&) {
             return OrderedJson{{"ok", false}, {"error", text}};
         });
     }
 
+  protected:
+    // On the main thread: hands the envelope's text to the page.
+    virtual void deliver(const std::string& envelope) = 0;
+
+    App::Impl& app_;
+
   private:
     template <class Make> void answer(Make make) {
-        auto* request = request_;
-        App::Impl* app = &app_;
-        g_object_ref(request);
-        app_.self->run_on_main([app, owner = owner_, request, make = std::move(make)]() mutable {
-            std::string text = envelope_text(make(*app, owner));
-            finish_with(request, Bytes(text.begin(), text.end()), "application/json");
-            g_object_unref(request);
+        app_.self->run_on_main([self = shared_from_this(), make = std::move(make)]() mutable {
+            self->deliver(envelope_text(make(self->app_, self->owner_)));
         });
     }
 
-    App::Impl& app_;
     IpcBytes::Owner owner_;
+};
+
+// Answers one page promise through the message channel's reply.
+class WebKitReplySink final : public EnvelopeSink {
+  public:
+    WebKitReplySink(App::Impl& app, IpcBytes::Owner owner, WebKitScriptMessageReply* reply,
+                    JSCContext* context)
+        : EnvelopeSink(app, owner), reply_(webkit_script_message_reply_ref(reply)),
+          context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+
+    ~WebKitReplySink() override {
+        // Both are released on the main thread, where they were made.
+        auto* reply = reply_;
+        auto* context = context_;
+        app_.self->run_on_main([reply, context] {
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    }
+
+  private:
+    void deliver(const std::string& envelope) override {
+        JscValuePtr value(jsc_value_new_from_json(context_, envelope.c_str()));
+        webkit_script_message_reply_return_value(reply_, value.get());
+    }
+
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
+
+// Answers a call that came with its body through the byte path: the envelope is the response.
+class SchemeReplySink final : public EnvelopeSink {
+  public:
+    SchemeReplySink(App::Impl& app, IpcBytes::Owner owner, WebKitURISchemeRequest* request)
+        : EnvelopeSink(app, owner), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+
+    ~SchemeReplySink() override {
+        auto* request = request_;
+        app_.self->run_on_main([request] { g_object_unref(request); });
+    }
+
+  private:
+    void deliver(const std::string& envelope) override {
+        finish_with(request_, Bytes(envelope.begin(), envelope.end()), "application/json");
+    }
+
     WebKitURISchemeRequest* request_;
 };
 

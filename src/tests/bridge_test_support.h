@@ -2,6 +2,7 @@
 // certificate, a listener that only counts connections, and calls answered on the main loop.
 #pragma once
 
+#include "main_loop_test_support.h"
 #include "platform/gobject_ptr.h"
 #include "platform/ipc.h"
 
@@ -24,23 +25,6 @@ inline std::string read_file(const char* path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Runs the default main context until the condition holds; false after the timeout.
-inline bool spin_until(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(200);
-    }
-    return true;
-}
-
-inline void spin_for(std::chrono::milliseconds time) {
-    spin_until([] { return false; }, time);
 }
 
 // The answer a call got.

@@ -1,8 +1,8 @@
 // The response body read ahead of the page: bounded, answered in pieces up to a bound, ended with
 // the last piece, and freed when cancelled.
+#include "main_loop_test_support.h"
 #include "platform/http_bridge_body.h"
 
-#include <chrono>
 #include <gio/gunixinputstream.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,21 +11,9 @@ namespace velmor::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::spin_for;
+using testing::spin_until;
 
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(200);
-    }
-    return true;
-}
-
-void spin_for(std::chrono::milliseconds time) {
-    spin_until([] { return false; }, time);
-}
 using Result = std::expected<BodyReadAhead::Piece, std::string>;
 
 constexpr BodyReadAhead::Limits kLimits{1024 * 1024, 256 * 1024, 64 * 1024};
