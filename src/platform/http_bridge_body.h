@@ -18,9 +18,12 @@ namespace velmor::platform {
 class BodyReadAhead final : public std::enable_shared_from_this<BodyReadAhead> {
   public:
     struct Limits {
-        gsize buffer = 8 * 1024 * 1024; // read ahead at most this much
-        gsize answer = 4 * 1024 * 1024; // one read of the page takes at most this much
-        gsize read = 1024 * 1024;       // one read of the stream asks for this much
+        // Read ahead at most this much.
+        gsize buffer = 8 * 1024 * 1024;
+        // One read of the page takes at most this much: a sealed file chunk whole.
+        gsize answer = 8 * 1024 * 1024;
+        // One read of the stream asks for this much.
+        gsize read = 1024 * 1024;
     };
     struct Piece {
         Bytes data;

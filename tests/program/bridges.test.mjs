@@ -8,7 +8,7 @@ import { dirname, join } from "node:path";
 import { apiHost, check, finish, probe, program, runProgram } from "./harness.mjs";
 
 const devca = join(dirname(program), "devca");
-const DOWNLOAD_BYTES = 4 * 1024 * 1024 + 5;
+const DOWNLOAD_BYTES = 12 * 1024 * 1024 + 5;
 const UPLOAD_BYTES = 3 * 1024 * 1024 + 7;
 const pattern = (size) => Buffer.from(Uint8Array.from({ length: size }, (_, i) => (i * 7 + (i >> 12)) & 0xff));
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");

@@ -174,6 +174,22 @@ describe("downloadFile", () => {
     await expect(downloadFile(attachment({ kind: "image/png", size: png.length }), () => undefined)).rejects.toMatchObject({ message: "This image is too large to show." });
   });
 
+  test("a chunk that arrives in pieces opens as one", async () => {
+    const sealed = sealedChunk(PDF, 0, true);
+    const pieces = [sealed.slice(0, 5), sealed.slice(5, 6), sealed.slice(6)];
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        const piece = pieces.shift();
+        if (piece) controller.enqueue(piece);
+        else controller.close();
+      },
+    });
+    downloadService([new Response(body, { headers: { "Content-Type": "application/octet-stream" } })]);
+    const { downloadFile } = await transfer();
+    const blob = await downloadFile(attachment(), () => undefined);
+    expect(new TextDecoder().decode(await blob.arrayBuffer())).toBe("%PDF-1.4 a small document");
+  });
+
   test("another HTTP error passes through as the ApiError", async () => {
     downloadService([errorBody(403, "forbidden", "No.")]);
     const { downloadFile } = await transfer();

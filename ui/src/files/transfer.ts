@@ -90,16 +90,45 @@ export async function uploadFile(chatId: string, data: Blob, onProgress: Progres
   return { fileId, key };
 }
 
-async function getChunk(client: ApiClient, fileId: string, index: number): Promise<Uint8Array<ArrayBuffer>> {
+/**
+ * A sealed chunk read from its body, which must hold exactly `length` bytes (else `BadFile`, reading stopped). A body
+ * that comes in one piece is kept as it came, so the page makes no copy of it.
+ */
+async function readSealed(body: ReadableStream<Uint8Array> | null | undefined, length: number): Promise<Uint8Array<ArrayBuffer>> {
+  const reader = (body ?? new Blob([]).stream()).getReader();
+  let sealed: Uint8Array<ArrayBuffer> | null = null;
+  let filled = 0;
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) break;
+    if (filled + value.length > length) {
+      await reader.cancel().catch(() => undefined);
+      throw new BadFile();
+    }
+    const whole = filled === 0 && value.length === length && value.byteOffset === 0 && value.buffer.byteLength === length;
+    if (whole && value.buffer instanceof ArrayBuffer) {
+      sealed = value as Uint8Array<ArrayBuffer>;
+    } else {
+      sealed ??= new Uint8Array(length);
+      sealed.set(value, filled);
+    }
+    filled += value.length;
+  }
+  if (filled !== length) throw new BadFile();
+  return sealed ?? new Uint8Array(0);
+}
+
+async function getChunk(client: ApiClient, fileId: string, index: number, length: number): Promise<Uint8Array<ArrayBuffer>> {
+  let body: ReadableStream<Uint8Array> | null | undefined;
   try {
-    const data = await withSession(() =>
-      expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "arrayBuffer" })),
+    body = await withSession(() =>
+      expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "stream" })),
     );
-    return new Uint8Array(data as ArrayBuffer);
   } catch (error) {
     if (error instanceof ApiError && error.status === 404) throw new BadFile(translate("This file was deleted."));
     throw error;
   }
+  return readSealed(body, length);
 }
 
 /** Checks the first plain bytes against the attachment's kind and, for images, their pixel size. */
@@ -123,11 +152,11 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
   // Each opened chunk becomes a blob of its own at once, so the page holds no copy of the whole file; the next
   // chunk is fetched while the one before is opened.
   const parts: Blob[] = [];
-  let next = getChunk(client, attachment.fileId, 0);
+  const fetchChunk = (index: number) => getChunk(client, attachment.fileId, index, chunkCipherLength(attachment.size, index));
+  let next = fetchChunk(0);
   for (let index = 0; index < chunks; index += 1) {
     const sealed = await next;
-    if (sealed.length !== chunkCipherLength(attachment.size, index)) throw new BadFile();
-    if (index + 1 < chunks) next = settledLater(getChunk(client, attachment.fileId, index + 1));
+    if (index + 1 < chunks) next = settledLater(fetchChunk(index + 1));
     const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
     const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
     if (index === 0) checkHead(new Uint8Array(plain, 0, Math.min(SNIFF_BYTES, plain.byteLength)), attachment);
