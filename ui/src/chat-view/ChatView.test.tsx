@@ -72,7 +72,7 @@ const infoOperations: InfoPanelOperations = {
   safety: async () => ({ number: "1".repeat(60), verified: false, changed: false }),
 };
 
-function show(ops: FakeOperations, fields: Partial<ChatViewProps> = {}): Shown {
+function show(ops: FakeOperations, fields: Partial<ChatViewProps> = {}, slots: AttachmentSlots = {}): Shown {
   const props: ChatViewProps = {
     chat: testChat("a"),
     myId: ME,
@@ -89,7 +89,9 @@ function show(ops: FakeOperations, fields: Partial<ChatViewProps> = {}): Shown {
   const view = (given: ChatViewProps) => (
     <InfoPanelOperationsContext.Provider value={infoOperations}>
       <ChatOperationsContext.Provider value={ops}>
-        <ChatView {...given} />
+        <AttachmentSlotsContext.Provider value={slots}>
+          <ChatView {...given} />
+        </AttachmentSlotsContext.Provider>
       </ChatOperationsContext.Provider>
     </InfoPanelOperationsContext.Provider>
   );
@@ -143,16 +145,7 @@ describe("sending", () => {
   it("sends nothing and keeps the text when the tray cannot give its files", async () => {
     const ops = fakeOperations();
     const sendText = vi.spyOn(ops, "sendText");
-    const slots: AttachmentSlots = { tray: <div />, trayFiles: () => Promise.reject(new Error("re-encoding failed")) };
-    render(
-      <InfoPanelOperationsContext.Provider value={infoOperations}>
-        <ChatOperationsContext.Provider value={ops}>
-          <AttachmentSlotsContext.Provider value={slots}>
-            <ChatView chat={testChat("a")} myId={ME} typingAt={0} peerRead={0} peerDelivered={0} readAt={T0} request={null} onBack={vi.fn()} onChanged={vi.fn()} onForward={vi.fn()} />
-          </AttachmentSlotsContext.Provider>
-        </ChatOperationsContext.Provider>
-      </InfoPanelOperationsContext.Provider>,
-    );
+    show(ops, { readAt: T0 }, { tray: <div />, trayFiles: () => Promise.reject(new Error("re-encoding failed")) });
     await pass();
     type("with a photo");
     pressEnter();
@@ -177,15 +170,7 @@ describe("sending", () => {
         </button>
       ),
     };
-    render(
-      <InfoPanelOperationsContext.Provider value={infoOperations}>
-        <ChatOperationsContext.Provider value={fakeOperations([testEntry("a", "p1", T0)])}>
-          <AttachmentSlotsContext.Provider value={slots}>
-            <ChatView chat={testChat("a")} myId={ME} typingAt={0} peerRead={0} peerDelivered={0} readAt={T0} request={null} onBack={vi.fn()} onChanged={vi.fn()} onForward={vi.fn()} />
-          </AttachmentSlotsContext.Provider>
-        </ChatOperationsContext.Provider>
-      </InfoPanelOperationsContext.Provider>,
-    );
+    show(fakeOperations([testEntry("a", "p1", T0)]), { readAt: T0 }, slots);
     await pass();
     fireEvent.contextMenu(message("p1")!);
     fireEvent.click(screen.getByRole("menuitem", { name: "Reply" }));
