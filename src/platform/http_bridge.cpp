@@ -64,6 +64,19 @@ void finish_body(GObjectPtr<GInputStream> stream) {
         nullptr);
 }
 
+using GBytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
+
+// The body's bytes as GBytes without a copy; none when it is empty.
+GBytesPtr bytes_of(Bytes body) {
+    if (body.empty())
+        return GBytesPtr(nullptr, g_bytes_unref);
+    auto* owned = new Bytes(std::move(body));
+    return GBytesPtr(
+        g_bytes_new_with_free_func(
+            owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned),
+        g_bytes_unref);
+}
+
 // Keeps the object alive until an async callback has run.
 template <class T> struct Holder { std::shared_ptr<T> object; };
 
@@ -121,7 +134,7 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
     FetchRequest(std::shared_ptr<HttpBridge::Session> session, const IpcCall& call, GUriPtr uri,
                  std::string method, Headers headers, Bytes body)
         : session_(std::move(session)), document_(call.document), method_(std::move(method)),
-          headers_(std::move(headers)), body_(std::move(body)), origin_(std::move(uri)),
+          headers_(std::move(headers)), body_(bytes_of(std::move(body))), origin_(std::move(uri)),
           current_(nullptr, g_uri_unref), cancellable_(g_cancellable_new()) {
         scope_call_.command = call.command;
         scope_call_.scope = call.scope;
@@ -186,11 +199,8 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
         SoupMessageHeaders* request_headers = soup_message_get_request_headers(message_.get());
         for (const auto& [name, value] : headers_)
             soup_message_headers_append(request_headers, name.c_str(), value.c_str());
-        if (!body_.empty()) {
-            GBytes* bytes = g_bytes_new(body_.data(), body_.size());
-            soup_message_set_request_body_from_bytes(message_.get(), nullptr, bytes);
-            g_bytes_unref(bytes);
-        }
+        if (body_)
+            soup_message_set_request_body_from_bytes(message_.get(), nullptr, body_.get());
         session_->trust.watch(message_.get());
         soup_session_send_async(session_->soup.get(), message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
                                 &FetchRequest::on_sent, new Holder<FetchRequest>{shared_from_this()});
@@ -257,7 +267,7 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
             (status == 303 && method_ != "HEAD") || ((status == 301 || status == 302) && method_ == "POST");
         if (to_get) {
             method_ = "GET";
-            body_.clear();
+            body_.reset();
             std::erase_if(headers_, [](const auto& header) {
                 return g_ascii_strcasecmp(header.first.c_str(), "Content-Type") == 0 ||
                        g_ascii_strcasecmp(header.first.c_str(), "Content-Length") == 0;
@@ -326,7 +336,7 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
     IpcCall scope_call_;
     std::string method_;
     Headers headers_;
-    Bytes body_;
+    GBytesPtr body_; // sent again on every hop that keeps it, never copied
     GUriPtr origin_;
     GUriPtr current_;
     GObjectPtr<GCancellable> cancellable_;
