@@ -101,6 +101,32 @@ describe("key packages in a record of their own", () => {
     expect(await fixture.vault.read()).toMatchObject({ inboxSeq: 4, deviceState: state(3, 2) });
   });
 
+  it("keeps what a locked read saw over an earlier read of the page that ends after it", async () => {
+    const fixture = await openedVault();
+    const other = await otherPage();
+    const write = async (page: Fixture, inboxSeq: number) => page.vault.write({ ...(await page.vault.read()), inboxSeq });
+    await write(other, 2);
+    // a read of the page without the lock, held back once it has read the stored record
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const get = fixture.storage.get.bind(fixture.storage);
+    const gets = vi.spyOn(fixture.storage, "get").mockImplementationOnce(async (key) => {
+      const record = await get(key);
+      await held;
+      return record;
+    });
+    const earlier = fixture.vault.read();
+    await vi.waitFor(() => expect(gets).toHaveBeenCalled());
+    await write(other, 3);
+    const locked = await fixture.vault.read();
+    expect(locked).toMatchObject({ inboxSeq: 3 });
+    release();
+    expect(await earlier).toMatchObject({ inboxSeq: 2 });
+    // contents as the earlier read saw them are not what is stored now, so they are written
+    await fixture.vault.write({ ...locked, inboxSeq: 2 });
+    expect(await (await otherPage()).vault.read()).toMatchObject({ inboxSeq: 2 });
+  });
+
   it("refuses contents whose key-package record is missing", async () => {
     const fixture = await openedVault();
     await fixture.vault.write({ ...emptyContents(), deviceState: savedState(USER, [PAIR, ...packages(2)]) });

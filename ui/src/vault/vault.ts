@@ -290,6 +290,7 @@ export class Vault {
    */
   async read(): Promise<VaultContents> {
     const { storeKey, meta } = this.unlocked();
+    const before = this.known;
     const data = await this.storage.get("data");
     if (data === undefined) return emptyContents();
     let opened = await this.openData(storeKey, meta.userId, data);
@@ -302,7 +303,8 @@ export class Vault {
       if (keys?.tag !== opened.keysTag) throw new Error(DAMAGED_CONTENTS);
     }
     const contents = withKeyPackages(decodeContents(opened.stored), keys?.record ?? noKeyPackages());
-    if (this.storeKey === storeKey) this.known = { data: opened.known, keys };
+    // a read or write of this page that ended meanwhile saw the records later than this one
+    if (this.storeKey === storeKey && this.known === before) this.known = { data: opened.known, keys };
     return contents;
   }
 
