@@ -7,6 +7,8 @@ import { randomBytes } from "node:crypto";
 import type { BrowserContext, Page } from "playwright-core";
 // @ts-expect-error: the generator is plain JavaScript without type declarations.
 import { allowedCommands } from "../../tools/generate-context.mjs";
+import { BodyAhead } from "./body-ahead";
+import { ConnectionSlots } from "./connection-slots";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type Args = Record<string, Json | undefined>;
@@ -19,6 +21,9 @@ interface Reply {
   /** Base64 of a binary result, turned into an ArrayBuffer in the page as `data`. */
   binary?: string;
 }
+
+/** Connections the shell's HTTP bridge opens to its host. */
+const CONNECTIONS_PER_HOST = 16;
 
 const OWN_COMMANDS = new Set([
   "notify",
@@ -99,7 +104,8 @@ export class FakeShell {
   private readonly documents = new WeakMap<Page, string>();
   private readonly sockets = new Map<number, Socket>();
   private readonly fetches = new Map<number, PendingFetch>();
-  private readonly bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
+  private readonly bodies = new Map<number, BodyAhead>();
+  private readonly connections = new ConnectionSlots(CONNECTIONS_PER_HOST);
   private nextId = 1;
   private readonly apiBase: URL;
   private readonly serviceOrigin: URL | undefined;
@@ -183,7 +189,7 @@ export class FakeShell {
       },
       "plugin:http|fetch_cancel_body": (args) => {
         const rid = required("plugin:http|fetch_cancel_body", args, "rid", isCount, "a resource id");
-        void this.bodies.get(rid)?.cancel();
+        this.bodies.get(rid)?.cancel();
         this.bodies.delete(rid);
         return null;
       },
@@ -235,7 +241,7 @@ export class FakeShell {
     const handler = this.handlers[command];
     if (!handler) return { ok: false, error: `fake shell: ${command} is not faked` };
     try {
-      const value = await handler(args, body === undefined ? null : new Uint8Array(Buffer.from(body, "base64")), page);
+      const value = await handler(args, body === undefined ? null : (Buffer.from(body, "base64") as Uint8Array<ArrayBuffer>), page);
       if (command === "plugin:http|fetch_read_body") {
         const { binary, done } = value as { binary: string; done: boolean };
         return { ok: true, value: { done }, binary };
@@ -363,23 +369,27 @@ export class FakeShell {
     if (!pending) throw new CommandError("Request cancelled");
     let url = pending.url;
     let response: Response;
+    const release = await this.connections.take();
     try {
       for (let hop = 0; ; hop += 1) {
         response = await fetch(this.routed(new URL(url)), pending.init);
         const location = response.headers.get("location");
         if (response.status < 300 || response.status >= 400 || !location || hop === 10) break;
+        await response.body?.cancel();
         const next = this.checkScope(new URL(location, url).href);
         if (next.origin !== new URL(url).origin) throw new CommandError(`url not allowed on the configured scope: ${next.href}`);
         url = next.href;
       }
     } catch (error) {
+      release();
       if (pending.controller.signal.aborted) throw new CommandError("Request cancelled");
       throw error;
     } finally {
       this.fetches.delete(rid);
     }
     const bodyRid = this.nextId++;
-    if (response.body) this.bodies.set(bodyRid, response.body.getReader());
+    if (response.body) this.bodies.set(bodyRid, new BodyAhead(response.body.getReader(), release));
+    else release();
     return {
       status: response.status,
       statusText: response.statusText,
@@ -391,11 +401,11 @@ export class FakeShell {
 
   private async readBody(args: Args): Promise<Json> {
     const rid = required("plugin:http|fetch_read_body", args, "rid", isCount, "a resource id");
-    const reader = this.bodies.get(rid);
-    if (!reader) return { binary: "", done: true };
-    const { value, done } = await reader.read();
+    const body = this.bodies.get(rid);
+    if (!body) return { binary: "", done: true };
+    const { bytes, done } = await body.read();
     if (done) this.bodies.delete(rid);
-    return { binary: Buffer.from(value ?? new Uint8Array()).toString("base64"), done };
+    return { binary: Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString("base64"), done };
   }
 }
 
@@ -405,8 +415,6 @@ const BOOTSTRAP = `(() => {
   const send = window.__velmorFakeShell;
   const documentId = Math.random().toString(36).slice(2) + Date.now().toString(36);
   const callbacks = new Map();
-  const toBase64 = (bytes) => { let s = ""; for (let i = 0; i < bytes.length; i += 32768) s += String.fromCharCode(...bytes.subarray(i, i + 32768)); return btoa(s); };
-  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
   function transformCallback(fn, once = false) {
     const ids = new Uint32Array(1);
     do { crypto.getRandomValues(ids); } while (ids[0] === 0 || callbacks.has(ids[0]));
@@ -422,10 +430,10 @@ const BOOTSTRAP = `(() => {
   }
   async function invoke(cmd, args = {}, body) {
     const request = { document: documentId, command: String(cmd), args: JSON.stringify(args ?? {}) };
-    if (body !== undefined && body !== null) request.body = toBase64(body instanceof Uint8Array ? body : new Uint8Array(body));
+    if (body !== undefined && body !== null) request.body = (ArrayBuffer.isView(body) ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength) : new Uint8Array(body)).toBase64();
     const answer = await send(request);
     if (answer && answer.ok === true) {
-      if (answer.binary !== undefined) return { ...answer.value, data: fromBase64(answer.binary) };
+      if (answer.binary !== undefined) return { ...answer.value, data: Uint8Array.fromBase64(answer.binary).buffer };
       return answer.value;
     }
     throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";
