@@ -236,7 +236,11 @@ Result<HpkeCiphertext> hpke_seal_with_ephemeral(const HpkeKeyPair& ephemeral, By
 
 Result<HpkeCiphertext> hpke_seal(ByteView recipient_public_key, ByteView info, ByteView aad,
                                  ByteView plaintext) {
-    return hpke_seal_with_ephemeral(generate_key_pair(), recipient_public_key, info, aad, plaintext);
+    HpkeKeyPair ephemeral = generate_key_pair();
+    Result<HpkeCiphertext> sealed =
+        hpke_seal_with_ephemeral(ephemeral, recipient_public_key, info, aad, plaintext);
+    wipe(ephemeral.private_key);
+    return sealed;
 }
 
 Result<Bytes> hpke_open(ByteView recipient_private_key, ByteView kem_output, ByteView info, ByteView aad,
@@ -251,7 +255,11 @@ LabeledEncryption::LabeledEncryption(std::string_view label, ByteView context)
     : schedule_context_(schedule_context(encrypt_context(label, context))) {}
 
 Result<HpkeCiphertext> LabeledEncryption::seal(ByteView public_key, ByteView plaintext) const {
-    return seal_with_context(generate_key_pair(), public_key, schedule_context_, {}, plaintext);
+    HpkeKeyPair ephemeral = generate_key_pair();
+    Result<HpkeCiphertext> sealed =
+        seal_with_context(ephemeral, public_key, schedule_context_, {}, plaintext);
+    wipe(ephemeral.private_key);
+    return sealed;
 }
 
 Result<HpkeCiphertext> encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
