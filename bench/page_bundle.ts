@@ -4,8 +4,13 @@ import { pathToFileURL } from "node:url";
 
 const root = join(__dirname, "..");
 
-export async function pageBundle(entry: string, globalName: string, define: Record<string, string> = {}): Promise<string> {
+export async function pageBundle(
+  entry: string,
+  globalName: string,
+  define: Record<string, string> = {},
+  options: Pick<import("esbuild").BuildOptions, "plugins" | "loader" | "jsx"> = {},
+): Promise<string> {
   const esbuild = (await import(pathToFileURL(join(root, "ui/node_modules/esbuild/lib/main.js")).href)) as typeof import("esbuild");
-  const bundled = await esbuild.build({ entryPoints: [entry], bundle: true, format: "iife", globalName, write: false, define, logLevel: "error" });
+  const bundled = await esbuild.build({ entryPoints: [entry], bundle: true, format: "iife", globalName, write: false, define, logLevel: "error", ...options });
   return bundled.outputFiles[0]!.text;
 }

@@ -48,10 +48,8 @@ export interface EmojiPacksHarness extends EngineHarness {
   prepare(bytes: number[] | { zeros: number }, points: Array<[number, number]>): Promise<Prepared | string>;
   /** `prepare` on a canvas that answers every encode with PNG, as WebKitGTK's does, and the encodes it asked for. */
   prepareOnPngCanvas(bytes: number[]): Promise<{ outcome: Prepared | string; encodes: number }>;
-  /** Milliseconds from showing the scene until `count` custom emoji images have loaded. */
-  timeDrawn(scene: Scene, count: number): Promise<number>;
-  /** Milliseconds to fetch the items' bytes with the session and decode as many plain 128 × 128 images. */
-  timeBareImages(itemIds: string[]): Promise<number>;
+  /** GET "/v1/emoji/items/{id}" as bytes, in the session. */
+  emojiItem(id: string): Promise<unknown>;
   /** The messages of the chat the engine raised since the page loaded. */
   messages(chatId: string): message.MessageEntry[];
   /** The user's badge settings as the service now has them. */
@@ -222,31 +220,7 @@ const harness: EmojiPacksHarness = {
   prepareOnPngCanvas,
   badgeSettings: async () => (await loadAccountInfo(true)).mine,
   messages: (chatId) => seen.filter((entry) => entry.chatId === chatId),
-  async timeDrawn(scene, count) {
-    const start = performance.now();
-    show(await sceneNode(scene));
-    const loaded = () => {
-      const images = [...document.querySelectorAll<HTMLImageElement>("img.tw-cemoji")];
-      return images.length >= count && images.every((image) => image.complete && image.naturalWidth > 0);
-    };
-    while (!loaded()) await new Promise((resolve) => setTimeout(resolve, 5));
-    return performance.now() - start;
-  },
-  async timeBareImages(itemIds) {
-    const canvas = new OffscreenCanvas(128, 128);
-    canvas.getContext("2d")!.fillRect(32, 32, 64, 64);
-    const plain = await canvas.convertToBlob({ type: "image/webp" });
-    const start = performance.now();
-    await Promise.all(
-      itemIds.map(async (id) => {
-        await withSession(() => apiClient().GET("/v1/emoji/items/{id}", { params: { path: { id } }, parseAs: "arrayBuffer" }));
-        const image = new Image();
-        image.src = URL.createObjectURL(plain.slice());
-        await image.decode();
-      }),
-    );
-    return performance.now() - start;
-  },
+  emojiItem: (id) => withSession(() => apiClient().GET("/v1/emoji/items/{id}", { params: { path: { id } }, parseAs: "arrayBuffer" })),
   file: (bytes, name) => new File([new Uint8Array(bytes)], name, { type: "image/png" }),
 };
 
