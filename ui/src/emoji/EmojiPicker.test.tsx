@@ -46,6 +46,20 @@ describe("EmojiPicker", () => {
     expect(screen.getByRole("tab", { name: "Recent" })).toBeTruthy();
   });
 
+  it("draws a plain emoji as its button's own text and every code as its view, each button labelled", () => {
+    for (const value of [":f3_1f600:", ":ssg_star_gold:", "😀"]) addRecentEmoji(value);
+    render(<EmojiPicker onPick={() => {}} />);
+    const drawn = within(screen.getByRole("tabpanel")).getAllByRole("button").map((button) => [
+      button.getAttribute("aria-label"),
+      button.firstElementChild?.tagName.toLowerCase() ?? button.textContent,
+    ]);
+    expect(drawn).toEqual([
+      [expect.any(String), "😀"],
+      ["Gold star · sparkling", "svg"],
+      [expect.any(String), "img"],
+    ]);
+  });
+
   it("searches, shows the sections, and clears the text when a tab is chosen", () => {
     render(<EmojiPicker onPick={() => {}} />);
     const search = screen.getByRole("searchbox", { name: "Search emoji" });

@@ -7,7 +7,7 @@ import { Chip, SearchField } from "../kit";
 import { rovingTarget } from "../kit/rovingKeys";
 import { useElementId } from "../kit/useElementId";
 import { CATALOGUE_GROUPS } from "./dataset";
-import { isStatusBlockedEmoji, isStatusBlockedRecord, threeDCode } from "./codes";
+import { isStatusBlockedEmoji, isStatusBlockedRecord, parseEmojiCode, parseSymbolCode, threeDCode } from "./codes";
 import { AnimatedEmoji, EmojiView, SymbolEmoji, ThreeDEmoji } from "./EmojiView";
 import { emojiLabel, keywordLabel } from "./labels";
 import { offeredRecents } from "./offered-recents";
@@ -155,17 +155,17 @@ function tabLabel(tab: PickerTab): string {
 function tabIcon(tab: PickerTab): ReactNode {
   switch (tab.id) {
     case "recent":
-      return <EmojiView value="🕘" size={TAB_ICON_SIZE} animate={false} label="" />;
+      return <span className="tw-emoji-tab-text">🕘</span>;
     case "velmor":
       return <SymbolEmoji symbol={{ shape: "star", colour: "gold", glow: true }} size={TAB_ICON_SIZE} label="" />;
     case "animated":
-      return <EmojiView value="🔥" size={TAB_ICON_SIZE} animate={false} label="" />;
+      return <span className="tw-emoji-tab-text">🔥</span>;
     case "3d":
       return <ThreeDEmoji hex="1f60e" size={TAB_ICON_SIZE} label="" />;
     case "gif":
       return "GIF";
   }
-  if (tab.kind === "plain") return <EmojiView value={tab.icon} size={TAB_ICON_SIZE} animate={false} label="" />;
+  if (tab.kind === "plain") return <span className="tw-emoji-tab-text">{tab.icon}</span>;
   return tab.kind === "custom" ? tab.icon : null;
 }
 
@@ -286,10 +286,12 @@ function LazyChunk({ eager, root, count, children }: { eager: boolean; root: Ref
 
 function PickButton({ item, pick, current }: GridProps & { item: PickItem }) {
   const [hovered, setHovered] = useState(false);
+  // Plain emoji are the button's own text: one element per item where the grids hold hundreds.
+  const plain = item.kind === "emoji" && isPlainText(item.value);
   return (
     <button
       type="button"
-      className="tw-emoji-item"
+      className={plain ? "tw-emoji-item tw-emoji-item-text" : "tw-emoji-item"}
       aria-label={item.label}
       title={item.label}
       aria-pressed={current === undefined ? undefined : item.value === current}
@@ -297,12 +299,15 @@ function PickButton({ item, pick, current }: GridProps & { item: PickItem }) {
       onPointerEnter={item.kind === "animated" ? () => setHovered(true) : undefined}
       onPointerLeave={item.kind === "animated" ? () => setHovered(false) : undefined}
     >
-      {itemNode(item, hovered)}
+      {plain ? item.value : itemNode(item, hovered)}
     </button>
   );
 }
 
 const ITEM_SIZE = 30;
+
+/** Whether the value draws as its own characters, as EmojiView draws it unanimated. */
+const isPlainText = (value: string) => parseEmojiCode(value) === null && !(value.startsWith("icon:") && parseSymbolCode(value));
 
 function itemNode(item: PickItem, hovered: boolean): ReactNode {
   switch (item.kind) {
