@@ -161,6 +161,8 @@ export function send(response: ServerResponse, reply: Reply): void {
   const raw = typeof reply.body === "string" || Buffer.isBuffer(reply.body);
   const text = raw ? (reply.body as string | Buffer) : JSON.stringify(reply.body);
   headers["Content-Type"] ??= "application/json";
+  // A whole body goes with its length, as one block rather than in chunked framing.
+  headers["Content-Length"] = String(Buffer.byteLength(text));
   response.writeHead(reply.status, headers).end(text);
 }
 

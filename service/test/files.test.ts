@@ -14,7 +14,8 @@ async function raw(client: Client, method: string, path: string, bytes?: Uint8Ar
   if (client.persona) headers["X-Persona"] = client.persona;
   if (bytes) headers["Content-Type"] = type;
   const response = await fetch(url() + path, { method, headers, ...(bytes ? { body: bytes } : {}) });
-  return { status: response.status, type: response.headers.get("content-type"), bytes: Buffer.from(await response.arrayBuffer()) };
+  const length = response.headers.get("content-length");
+  return { status: response.status, type: response.headers.get("content-type"), length, bytes: Buffer.from(await response.arrayBuffer()) };
 }
 
 const errorCode = (answer: { bytes: Buffer }) => JSON.parse(answer.bytes.toString("utf8")).error.code as string;
@@ -57,9 +58,12 @@ describe("file uploads", () => {
       const down = await raw(reader, "GET", `/v1/files/${fileId}/chunks/1`);
       assert.equal(down.status, 200);
       assert.equal(down.type, "application/octet-stream");
+      assert.equal(down.length, "17", "a chunk is answered with its length");
       assert.deepEqual(down.bytes, last);
     }
-    assert.deepEqual((await raw(bob, "GET", `/v1/files/${fileId}/chunks/0`)).bytes, first);
+    const whole = await raw(bob, "GET", `/v1/files/${fileId}/chunks/0`);
+    assert.equal(whole.length, String(CHUNK));
+    assert.deepEqual(whole.bytes, first);
     const stored = (await call("GET", `/test/files/${fileId}`)).body;
     assert.deepEqual(stored, { chatId, size: CHUNK + 17, complete: true, chunks: 2, storedBytes: CHUNK + 17 });
     assert.equal((await raw(alice, "PUT", `/v1/files/${fileId}/chunks/1`, last)).status, 409, "closed after completion");
