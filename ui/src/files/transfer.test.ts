@@ -174,6 +174,36 @@ describe("downloadFile", () => {
     await expect(downloadFile(attachment({ kind: "image/png", size: png.length }), () => undefined)).rejects.toMatchObject({ message: "This image is too large to show." });
   });
 
+  test("the next chunk is asked for while one of its declared length is read; another declared length stops at once", async () => {
+    const big = new Uint8Array(4_194_288 + 10).fill(0x25);
+    big.set(PDF);
+    const sealed = [sealedChunk(big.subarray(0, 4_194_288), 0, false), sealedChunk(big.subarray(4_194_288), 1, true)];
+    const declared = (bytes: Uint8Array) => ({ "Content-Type": "application/octet-stream", "Content-Length": String(bytes.length) });
+    // The first body read waits a while for the second chunk's request: it comes only when asked for ahead.
+    let askedWhileReading = 0;
+    const invoke = shell.invoke.bind(shell);
+    shell.invoke = async (command, args, body) => {
+      if (command === "plugin:http|fetch_read_body" && askedWhileReading === 0) {
+        for (let turns = 0; shell.requests.length < 2 && turns < 50; turns += 1) await new Promise((resolve) => setImmediate(resolve));
+        askedWhileReading = shell.requests.length;
+      }
+      return invoke(command, args, body);
+    };
+    downloadService(sealed.map((bytes) => new Response(new Uint8Array(bytes), { headers: declared(bytes) })));
+    const { downloadFile } = await transfer();
+    const progress: Array<[number, number]> = [];
+    const blob = await downloadFile(attachment({ size: big.length }), (done, total) => progress.push([done, total]));
+    expect(askedWhileReading).toBe(2);
+    expect(Buffer.from(await blob.arrayBuffer()).equals(big)).toBe(true);
+    expect(progress).toEqual([[1, 2], [2, 2]]);
+
+    const long = new Uint8Array(sealed[0]!.length + 1);
+    long.set(sealed[0]!);
+    downloadService([new Response(long, { headers: declared(long) }), sealed[1]!]);
+    await expect(downloadFile(attachment({ size: big.length }), () => undefined)).rejects.toMatchObject({ name: "BadFile" });
+    expect(shell.requests.filter((request) => request.method === "GET")).toHaveLength(3);
+  });
+
   test("a chunk that arrives in pieces opens as one", async () => {
     const sealed = sealedChunk(PDF, 0, true);
     const pieces = [sealed.slice(0, 5), sealed.slice(5, 6), sealed.slice(6)];

@@ -118,17 +118,36 @@ async function readSealed(body: ReadableStream<Uint8Array> | null | undefined, l
   return sealed ?? new Uint8Array(0);
 }
 
-async function getChunk(client: ApiClient, fileId: string, index: number, length: number): Promise<Uint8Array<ArrayBuffer>> {
-  let body: ReadableStream<Uint8Array> | null | undefined;
+/** A chunk's answer up to its head: the body, and whether its declared length is the chunk's (none declared: unknown). */
+interface ChunkHead {
+  body: ReadableStream<Uint8Array> | null | undefined;
+  lengthDeclared: boolean;
+}
+
+/** The GET of a chunk that must be `length` bytes, up to its head; a declared length that differs is `BadFile` at once. */
+async function requestChunk(client: ApiClient, fileId: string, index: number, length: number): Promise<ChunkHead> {
+  let answer;
   try {
-    body = await withSession(() =>
-      expectData(client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "stream" })),
-    );
+    answer = await withSession(async () => {
+      const result = await client.GET("/v1/files/{fileId}/chunks/{index}", { params: { path: { fileId, index } }, parseAs: "stream" });
+      await expectData(Promise.resolve(result));
+      return result;
+    });
   } catch (error) {
     if (error instanceof ApiError && error.status === 404) throw new BadFile(translate("This file was deleted."));
     throw error;
   }
-  return readSealed(body, length);
+  const declared = answer.response.headers.get("Content-Length");
+  if (declared !== null && Number(declared) !== length) {
+    await answer.data?.cancel().catch(() => undefined);
+    throw new BadFile();
+  }
+  return { body: answer.data, lengthDeclared: declared !== null };
+}
+
+/** Drops a chunk requested ahead whose bytes are no longer wanted. */
+function dropAhead(ahead: Promise<ChunkHead> | undefined): void {
+  void ahead?.then(({ body }) => body?.cancel(), () => undefined).catch(() => undefined);
 }
 
 /** Checks the first plain bytes against the attachment's kind and, for images, their pixel size. */
@@ -149,19 +168,30 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
   } catch {
     throw new BadFile();
   }
-  // Each opened chunk becomes a blob of its own at once, so the page holds no copy of the whole file; the next
-  // chunk is fetched while the one before is opened.
+  // Each opened chunk becomes a blob of its own at once, so the page holds no copy of the whole file. The next chunk is
+  // asked for once this one's answer has declared the right length, so the service and the shell bring it while this
+  // one's bytes cross to the page and are opened; without a declared length, once this one has been read.
   const parts: Blob[] = [];
-  const fetchChunk = (index: number) => getChunk(client, attachment.fileId, index, chunkCipherLength(attachment.size, index));
-  let next = fetchChunk(0);
-  for (let index = 0; index < chunks; index += 1) {
-    const sealed = await next;
-    if (index + 1 < chunks) next = settledLater(fetchChunk(index + 1));
-    const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
-    const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
-    if (index === 0) checkHead(new Uint8Array(plain, 0, Math.min(SNIFF_BYTES, plain.byteLength)), attachment);
-    parts.push(new Blob([plain]));
-    onProgress(index + 1, chunks);
+  const lengthOf = (index: number) => chunkCipherLength(attachment.size, index);
+  const request = (index: number) => settledLater(requestChunk(client, attachment.fileId, index, lengthOf(index)));
+  let ahead: Promise<ChunkHead> | undefined = request(0);
+  try {
+    for (let index = 0; ahead !== undefined; index += 1) {
+      const head = await ahead;
+      ahead = undefined;
+      const askNext = () => (ahead = index + 1 < chunks ? request(index + 1) : undefined);
+      if (head.lengthDeclared) askNext();
+      const sealed = await readSealed(head.body, lengthOf(index));
+      if (!head.lengthDeclared) askNext();
+      const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
+      const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
+      if (index === 0) checkHead(new Uint8Array(plain, 0, Math.min(SNIFF_BYTES, plain.byteLength)), attachment);
+      parts.push(new Blob([plain]));
+      onProgress(index + 1, chunks);
+    }
+  } catch (error) {
+    dropAhead(ahead);
+    throw error;
   }
   const blob = new Blob(parts, { type: attachment.kind });
   if (blob.size !== attachment.size) throw new BadFile();
