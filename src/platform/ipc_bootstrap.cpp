@@ -1,5 +1,7 @@
 #include "platform/ipc_bootstrap.h"
 
+#include "platform/ipc_bytes.h"
+
 #include <nlohmann/json.hpp>
 
 namespace velmor::platform {
@@ -27,11 +29,26 @@ constexpr std::string_view kScript = R"js((() => {
     if (entry.once) callbacks.delete(id);
     entry.fn(payload);
   }
-  // Bytes never cross the message channel, which carries only JSON-like values: a body goes to the
-  // byte path under the token the shell gave for it, and the call is answered in the response; a
-  // binary result is fetched from the byte path under its token.
+  // The message channel carries only JSON-like values: a small body rides in it as Base64 text; a
+  // larger one goes to the byte path under the token the shell gave for it, and the call is
+  // answered in the response. A binary result comes as Base64 or is fetched under its token.
+  const inlineBytes = __INLINE_BYTES__;
   const bytesPath = new URL("/.ipc-bytes/", location.href).href;
   const send = window.fetch.bind(window);
+  const toBase64 = window.btoa.bind(window);
+  const fromBase64 = window.atob.bind(window);
+  const { fromCharCode } = String;
+  function encodeBytes(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 4096) text += fromCharCode(...bytes.subarray(at, at + 4096));
+    return toBase64(text);
+  }
+  function decodeBytes(text) {
+    const binary = fromBase64(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes.buffer;
+  }
   const { arrayBuffer: readBytes, json: readJson } = Response.prototype;
   const isArrayBuffer = (value) => Object.prototype.toString.call(value) === "[object ArrayBuffer]";
   function bodyBytes(body) {
@@ -55,7 +72,7 @@ constexpr std::string_view kScript = R"js((() => {
     if (body !== undefined && body !== null) {
       bytes = bodyBytes(body);
       // Not bytes: the shell refuses it with the argument error of "b".
-      message.b = bytes === null ? false : bytes.byteLength;
+      message.b = bytes === null ? false : bytes.byteLength <= inlineBytes ? encodeBytes(bytes) : bytes.byteLength;
       if (bytes !== null && bytes.byteLength === 0) delete message.b;
     }
     let answer;
@@ -68,8 +85,8 @@ constexpr std::string_view kScript = R"js((() => {
       answer = await viaBytePath(answer.body, { method: "PUT", body: bytes }, readJson);
     }
     if (answer && answer.ok === true && answer.binary === true) {
-      const { body: token, done } = answer.value;
-      const data = token === null ? new ArrayBuffer(0) : await viaBytePath(token, { method: "GET" }, readBytes);
+      const { bytes: text, body: token, done } = answer.value;
+      const data = typeof text === "string" ? decodeBytes(text) : await viaBytePath(token, { method: "GET" }, readBytes);
       return { data, done };
     }
     if (answer && answer.ok === true) return answer.value;
@@ -92,6 +109,7 @@ std::string ipc_bootstrap_script(std::string_view invoke_key, std::string_view o
     std::string script(kScript);
     replace(script, "__KEY__", nlohmann::json(std::string(invoke_key)).dump());
     replace(script, "__OS__", nlohmann::json(std::string(os_name)).dump());
+    replace(script, "__INLINE_BYTES__", std::to_string(kInlineIpcBytes));
     return script;
 }
 

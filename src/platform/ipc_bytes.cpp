@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <glib.h>
+#include <sodium.h>
 #include <sys/random.h>
 
 namespace velmor::platform {
@@ -53,6 +54,29 @@ void prune_front(const std::unordered_map<std::string, Entry>& entries, std::deq
 }
 
 } // namespace
+
+std::optional<Bytes> decode_inline_bytes(std::string_view text) {
+    if (text.empty() || text.size() % 4 != 0 || text.size() / 4 * 3 > kInlineIpcBytes + 2) {
+        return std::nullopt;
+    }
+    Bytes bytes(text.size() / 4 * 3);
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size() || length == 0 || length > kInlineIpcBytes) {
+        return std::nullopt;
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+std::string encode_inline_bytes(const Bytes& bytes) {
+    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back(); // the terminating NUL
+    return text;
+}
 
 void IpcBytes::forget_oldest_body() {
     prune_front(bodies_, body_order_);

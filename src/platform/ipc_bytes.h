@@ -1,8 +1,8 @@
 // The byte path of the page–shell IPC. The message channel carries only JSON-like values, so a
-// request body and a binary result cross as the body of a request to the asset origin's
-// "/.ipc-bytes/<token>" address instead. A token (128 random bits) is issued only for a request
-// that the router admitted or for a result that a command gave; it is good for one use, by the
-// webview and document it was issued to, and goes with that document.
+// request body and a binary result larger than kInlineIpcBytes cross as the body of a request to
+// the asset origin's "/.ipc-bytes/<token>" address instead. A token (128 random bits) is issued
+// only for a request that the router admitted or for a result that a command gave; it is good for
+// one use, by the webview and document it was issued to, and goes with that document.
 #pragma once
 
 #include "ipc.h"
@@ -21,6 +21,14 @@ namespace velmor::platform {
 inline constexpr std::string_view kIpcBytesPath = "/.ipc-bytes/";
 // The largest request body one call may carry (file chunks are 4 MiB).
 inline constexpr std::size_t kMaxIpcBodyBytes = 64 * 1024 * 1024;
+// Bodies and binary results up to this size ride in the message as Base64 text: below it, the byte
+// path's extra request through the web process costs more than the text does.
+inline constexpr std::size_t kInlineIpcBytes = 16 * 1024;
+
+// The bytes of an inline body: padded standard Base64 of 1 to kInlineIpcBytes bytes, or none.
+std::optional<Bytes> decode_inline_bytes(std::string_view text);
+// Padded standard Base64 of an inline result.
+std::string encode_inline_bytes(const Bytes& bytes);
 
 class IpcBytes {
   public:

@@ -1,9 +1,9 @@
 // The WebKit end of the IPC bridge. A script message is routed and its page promise answered on
-// the main thread with {ok: true, value}, {ok: true, binary: true, value: {body: <token> | null,
-// done}} or {ok: false, error}. Bytes never cross the message channel: a message whose "b" is a
-// byte count is answered {ok: true, body: <token>}, the page sends the bytes to the byte path of
-// the asset scheme under that token, and the call is routed and answered there, in the response.
-// A binary result waits under its token until the page fetches it.
+// the main thread with {ok: true, value}, {ok: true, binary: true, value: {bytes: <Base64> |
+// body: <token>, done}} or {ok: false, error}. Small bodies ride in the message as Base64; a
+// message whose "b" is a byte count is answered {ok: true, body: <token>}, the page sends the bytes
+// to the byte path of the asset scheme under that token, and the call is routed and answered
+// there, in the response. A larger binary result waits under its token until the page fetches it.
 #include "platform/app_impl.h"
 
 #include <cmath>
@@ -14,13 +14,9 @@ namespace {
 
 using JscValuePtr = GObjectPtr<JSCValue>;
 
-// A text property taken whole (a NUL inside stays), or the empty text when it is not a text.
-std::string string_property(JSCValue* object, const char* name) {
-    JscValuePtr value(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) {
-        return {};
-    }
-    GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
+// A text taken whole (a NUL inside stays).
+std::string text_of(JSCValue* value) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     std::string text(data != nullptr ? data : "", size);
@@ -28,39 +24,50 @@ std::string string_property(JSCValue* object, const char* name) {
     return text;
 }
 
-// "b" of a message: absent, or the byte count of a body that follows through the byte path.
-struct BodyCount {
-    std::size_t size = 0;
+// A text property taken whole, or the empty text when it is not a text.
+std::string string_property(JSCValue* object, const char* name) {
+    JscValuePtr value(jsc_value_object_get_property(object, name));
+    return value && jsc_value_is_string(value.get()) ? text_of(value.get()) : std::string();
+}
+
+// "b" of a message: absent, the Base64 text of a small body, or the byte count of a body that
+// follows through the byte path.
+struct MessageBody {
+    std::size_t awaited = 0;
+    Bytes bytes;
     bool malformed = false;
 };
 
-BodyCount body_count(JSCValue* message) {
+MessageBody message_body(JSCValue* message) {
     JscValuePtr value(jsc_value_object_get_property(message, "b"));
     if (!value || jsc_value_is_undefined(value.get())) {
         return {};
     }
+    if (jsc_value_is_string(value.get())) {
+        auto bytes = decode_inline_bytes(text_of(value.get()));
+        return bytes ? MessageBody{0, std::move(*bytes), false} : MessageBody{0, {}, true};
+    }
     if (!jsc_value_is_number(value.get())) {
-        return {0, true};
+        return {0, {}, true};
     }
     double count = jsc_value_to_double(value.get());
     if (!(count >= 1 && count <= double(kMaxIpcBodyBytes)) || std::floor(count) != count) {
-        return {0, true};
+        return {0, {}, true};
     }
-    return {std::size_t(count), false};
+    return {std::size_t(count), {}, false};
 }
 
-// The envelope of a binary result: its bytes wait under a token (none when there are none).
+// The envelope of a binary result: small bytes ride in it as Base64, larger ones wait under a token.
 Json binary_value(App::Impl& app, const IpcBytes::Owner& owner, Bytes data, bool done, std::string& error) {
-    Json token = nullptr;
-    if (!data.empty()) {
-        auto staged = app.ipc_bytes.stage(owner, std::move(data));
-        if (!staged) {
-            error = staged.error();
-            return nullptr;
-        }
-        token = *staged;
+    if (data.size() <= kInlineIpcBytes) {
+        return Json{{"bytes", encode_inline_bytes(data)}, {"done", done}};
     }
-    return Json{{"body", token}, {"done", done}};
+    auto staged = app.ipc_bytes.stage(owner, std::move(data));
+    if (!staged) {
+        error = staged.error();
+        return nullptr;
+    }
+    return Json{{"body", *staged}, {"done", done}};
 }
 
 std::string envelope_text(const OrderedJson& envelope) {
@@ -233,13 +240,14 @@ void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* messa
     IpcBytes::Owner owner{window.webview, window.document};
     Reply answer(std::make_shared<WebKitReplySink>(app, owner, reply, jsc_value_get_context(message)));
     IpcRequest request;
-    BodyCount body;
+    MessageBody body;
     if (jsc_value_is_object(message)) {
         request.key = string_property(message, "k");
         request.command = string_property(message, "c");
         request.args_json = string_property(message, "a");
-        body = body_count(message);
+        body = message_body(message);
     }
+    request.body = std::move(body.bytes);
     request.body_malformed = body.malformed;
     request.window = window.label;
     request.document = window.document;
@@ -248,7 +256,7 @@ void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* messa
     // out of the webview, and the bootstrap is injected into the top frame of the asset origin only.
     const char* uri = webkit_web_view_get_uri(window.webview);
     request.sender_url = uri ? uri : "";
-    if (body.size == 0) {
+    if (body.awaited == 0) {
         app.router->handle(std::move(request), std::move(answer));
         return;
     }
@@ -257,7 +265,7 @@ void handle_script_message(App::Impl& app, Window::Impl& window, JSCValue* messa
         answer.reject(std::string(kRefused));
         return;
     }
-    auto token = app.ipc_bytes.await_body(owner, std::move(request), body.size);
+    auto token = app.ipc_bytes.await_body(owner, std::move(request), body.awaited);
     if (!token) {
         answer.reject(token.error());
         return;

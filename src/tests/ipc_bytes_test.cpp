@@ -1,4 +1,5 @@
-// The byte path's tokens: one use, only by their webview and document, bounded, gone with the document.
+// The byte path's tokens: one use, only by their webview and document, bounded, gone with the
+// document; and the Base64 text of bodies small enough to ride in the message.
 #include "platform/ipc_bytes.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,30 @@ IpcRequest request(std::string command) {
     IpcRequest out;
     out.command = std::move(command);
     return out;
+}
+
+TEST(IpcBytesTest, InlineBytesRoundTripUpToTheBound) {
+    for (std::size_t size :
+         {std::size_t(1), std::size_t(2), std::size_t(3), kInlineIpcBytes - 1, kInlineIpcBytes}) {
+        Bytes data(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            data[i] = std::uint8_t(i * 7 + (i >> 8));
+        }
+        auto decoded = decode_inline_bytes(encode_inline_bytes(data));
+        ASSERT_TRUE(decoded.has_value()) << size;
+        EXPECT_EQ(*decoded, data) << size;
+    }
+    EXPECT_EQ(encode_inline_bytes(Bytes{0xfb, 0xff}), "+/8=");
+    EXPECT_EQ(encode_inline_bytes(Bytes{}), "");
+}
+
+TEST(IpcBytesTest, InlineTextThatNamesNoBytesWithinTheBoundIsRefused) {
+    const std::string over = encode_inline_bytes(Bytes(kInlineIpcBytes + 1, 9));
+    const std::string_view texts[] = {
+        "", "AQ", "AQ==\n", "A===", "AQ=A", "-_8=", "+/8", " +/8=", "AQ==AQ==", {"AQ\0=", 4}, over};
+    for (std::string_view text : texts) {
+        EXPECT_FALSE(decode_inline_bytes(text)) << text;
+    }
 }
 
 TEST(IpcBytesTest, AWaitingBodyIsTakenOnceAndOnlyByItsOwner) {

@@ -1,6 +1,7 @@
 // The bridges in the real program, from its page to a local TLS server on the API host whose
 // certificate only the compiled-in development CA vouches for: several MiB each way in binary,
-// and a socket that carries its request header and reports the server's drop as a Close.
+// bodies at the inline bound and one byte over it each way, and a socket that carries its request
+// header and reports the server's drop as a Close.
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:https";
@@ -12,12 +13,17 @@ const DOWNLOAD_BYTES = 12 * 1024 * 1024 + 5;
 const UPLOAD_BYTES = 3 * 1024 * 1024 + 7;
 const pattern = (size) => Buffer.from(Uint8Array.from({ length: size }, (_, i) => (i * 7 + (i >> 12)) & 0xff));
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+// The bound below which bytes ride in the IPC message, as the shell and its bootstrap share it.
+const INLINE_BYTES = Number(/kInlineIpcBytes = (\d+) \* 1024;/.exec(
+    readFileSync(join(process.env.VELMOR_SOURCE_DIR, "src/platform/ipc_bytes.h"), "utf8"))[1]) * 1024;
+const EDGE_SIZES = [INLINE_BYTES, INLINE_BYTES + 1];
 
 const server = createServer({ cert: readFileSync(join(devca, "server.pem")), key: readFileSync(join(devca, "server.key")) });
 server.on("request", (request, response) => {
-    if (request.url === "/v1/download") {
+    const download = /^\/v1\/download(?:\?n=(\d+))?$/.exec(request.url);
+    if (download) {
         response.writeHead(200, { "Content-Type": "application/octet-stream" });
-        response.end(pattern(DOWNLOAD_BYTES));
+        response.end(pattern(download[1] === undefined ? DOWNLOAD_BYTES : Number(download[1])));
         return;
     }
     if (request.url !== "/v1/upload") {
@@ -98,6 +104,14 @@ const bridgeProbe = probe(`
   out.step = "upload";
   const echoed = await fetchAll("POST", "https://${apiHost}/v1/upload", upload);
   out.upload = JSON.parse(new TextDecoder().decode(echoed.body));
+  out.step = "edges";
+  out.edges = [];
+  for (const size of ${JSON.stringify(EDGE_SIZES)}) {
+    const down = await fetchAll("GET", "https://${apiHost}/v1/download?n=" + size);
+    const up = await fetchAll("POST", "https://${apiHost}/v1/upload", upload.subarray(0, size));
+    out.edges.push({ size, down: { size: down.body.length, sha256: await hex(down.body) },
+      up: JSON.parse(new TextDecoder().decode(up.body)) });
+  }
 
   out.step = "socket";
   const messages = [];
@@ -131,6 +145,12 @@ try {
     check(v.download?.sha256 === sha256(expected), "the download arrives intact", v.download);
     check(v.download?.reads >= 2 && v.download?.isBuffer === "[object ArrayBuffer]", "it streams in ArrayBuffer chunks", v.download);
     check(v.upload?.size === UPLOAD_BYTES && v.upload?.sha256 === sha256(pattern(UPLOAD_BYTES)), "the upload arrives intact", v.upload);
+    for (const size of EDGE_SIZES) {
+        const edge = v.edges?.find((entry) => entry.size === size);
+        const expected = { size, sha256: sha256(pattern(size)) };
+        check(edge?.down?.size === size && edge.down.sha256 === expected.sha256, `a response body of ${size} bytes arrives byte for byte`, edge);
+        check(edge?.up?.size === size && edge.up.sha256 === expected.sha256, `a request body of ${size} bytes arrives byte for byte`, edge);
+    }
     check(sockets.authorization === "Bearer page-token", "the socket's request header reaches the server", sockets.authorization);
     check(v.messages?.[0]?.type === "Text" && v.messages?.[0]?.data === "hello Bearer page-token", "the page gets the server's text", v.messages);
     const last = v.messages?.at(-1);

@@ -29,6 +29,7 @@ const firstRun = probe(`
   out.afterDeep = await ${attempt(`shell.invoke("plugin:app|version")`)};
   out.badBody = await ${attempt(`shell.invoke("plugin:app|version", {}, "not bytes")`)};
   out.bytesBody = await ${attempt(`shell.invoke("plugin:app|version", {}, new Uint8Array([1, 2, 3]).subarray(1))`)};
+  out.largeBody = await ${attempt(`shell.invoke("plugin:app|version", {}, new Uint8Array(64 * 1024 + 1).subarray(1))`)};
   out.unknownBytes = await fetch("/.ipc-bytes/" + "0".repeat(32)).then((response) => response.status, () => "failed");
   out.vaultKey = await ${attempt(`shell.invoke("vault_key")`)};
   out.badge = await ${attempt(`shell.invoke("set_badge", { count: 12000 })`)};
@@ -70,7 +71,8 @@ for (const [what, answer, expected] of [
     check(answer?.error === expected, what, answer);
 }
 check(v.afterDeep?.value === "0.1.13", "the next call after deep arguments is answered", v.afterDeep);
-check(v.bytesBody?.value === "0.1.13", "a call with a body of bytes is answered through the byte path", v.bytesBody);
+check(v.bytesBody?.value === "0.1.13", "a call with a 2-byte body is answered", v.bytesBody);
+check(v.largeBody?.value === "0.1.13", "a call with a 64 KiB body, over the inline bound, is answered", v.largeBody);
 check(v.unknownBytes === "failed", "the byte path serves no token the shell did not issue", v.unknownBytes);
 const key = v.vaultKey?.value;
 check(typeof key === "string" && key.length === 44 && key.endsWith("="), "vault_key is 44 characters of padded Base64", v.vaultKey);
