@@ -64,6 +64,14 @@ void finish_body(GObjectPtr<GInputStream> stream) {
         nullptr);
 }
 
+// The body length the response head declares; 0 when it declares none.
+gsize declared_length(SoupMessage* message) {
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH)
+        return 0;
+    return gsize(soup_message_headers_get_content_length(headers));
+}
+
 using GBytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
 
 // The body's bytes as GBytes without a copy; none when it is empty.
@@ -98,7 +106,8 @@ class FetchBody final : public Resource {
     FetchBody(std::shared_ptr<HttpBridge::Session> session, GObjectPtr<SoupMessage> message,
               GObjectPtr<GInputStream> stream)
         : session_(std::move(session)), message_(std::move(message)),
-          body_(std::make_shared<BodyReadAhead>(std::move(stream), BodyReadAhead::Limits{})) {
+          body_(std::make_shared<BodyReadAhead>(std::move(stream), BodyReadAhead::Limits{},
+                                                declared_length(message_.get()))) {
         body_->start();
     }
 

@@ -1,7 +1,6 @@
 #include "http_bridge_body.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velmor::platform {
 
@@ -15,13 +14,9 @@ struct ReadHold {
 
 } // namespace
 
-BodyReadAhead::BodyReadAhead(GObjectPtr<GInputStream> stream, Limits limits)
-    : stream_(std::move(stream)), cancellable_(g_cancellable_new()), limits_(limits) {}
-
-BodyReadAhead::~BodyReadAhead() {
-    for (GBytes* piece : pieces_)
-        g_bytes_unref(piece);
-}
+BodyReadAhead::BodyReadAhead(GObjectPtr<GInputStream> stream, Limits limits, gsize declared)
+    : stream_(std::move(stream)), cancellable_(g_cancellable_new()), limits_(limits),
+      declared_left_(declared), read_buffer_(declared > 0 ? std::min(limits.read, declared) : limits.read) {}
 
 void BodyReadAhead::start() {
     pump();
@@ -31,8 +26,8 @@ void BodyReadAhead::pump() {
     if (reading_ || ended_ || error_ || buffered_ >= limits_.buffer)
         return;
     reading_ = true;
-    g_input_stream_read_bytes_async(stream_.get(), limits_.read, G_PRIORITY_DEFAULT, cancellable_.get(),
-                                    &BodyReadAhead::on_read, new ReadHold{shared_from_this()});
+    g_input_stream_read_async(stream_.get(), read_buffer_.data(), read_buffer_.size(), G_PRIORITY_DEFAULT,
+                              cancellable_.get(), &BodyReadAhead::on_read, new ReadHold{shared_from_this()});
 }
 
 void BodyReadAhead::on_read(GObject* source, GAsyncResult* result, gpointer data) {
@@ -40,19 +35,35 @@ void BodyReadAhead::on_read(GObject* source, GAsyncResult* result, gpointer data
     BodyReadAhead& self = *hold->body;
     self.reading_ = false;
     GError* error = nullptr;
-    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-    if (!bytes) {
+    gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    if (got < 0) {
         bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         self.error_ = cancelled ? (g_error_free(error), std::string(kCancelled)) : take_error_text(error);
-    } else if (g_bytes_get_size(bytes) == 0) {
-        g_bytes_unref(bytes);
+    } else if (got == 0) {
         self.ended_ = true;
-    } else {
-        self.buffered_ += g_bytes_get_size(bytes);
-        self.pieces_.push_back(bytes);
+    } else if (!self.error_) { // bytes that come after a cancel are dropped
+        self.gather(self.read_buffer_.data(), gsize(got));
     }
     self.answer_waiting();
     self.pump();
+}
+
+void BodyReadAhead::gather(const std::uint8_t* data, gsize size) {
+    buffered_ += size;
+    while (size > 0) {
+        if (blocks_.empty() || blocks_.back().size() == limits_.answer) {
+            // A block of a declared length is made as large as the bytes still to come, so it is
+            // never moved to grow; one of an unknown length starts at a read's size.
+            gsize expected = declared_left_ > 0 ? declared_left_ : limits_.read;
+            blocks_.emplace_back().reserve(std::min(limits_.answer, expected));
+        }
+        Bytes& block = blocks_.back();
+        gsize used = std::min(size, limits_.answer - block.size());
+        block.insert(block.end(), data, data + used);
+        declared_left_ -= std::min(declared_left_, used);
+        data += used;
+        size -= used;
+    }
 }
 
 void BodyReadAhead::read(Answer answer) {
@@ -83,17 +94,9 @@ void BodyReadAhead::answer_waiting() {
 
 BodyReadAhead::Piece BodyReadAhead::take() {
     Piece piece;
-    piece.data.reserve(std::min(buffered_, limits_.answer));
-    while (!pieces_.empty() && piece.data.size() < limits_.answer) {
-        GBytes* front = pieces_.front();
-        gsize size = 0;
-        const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(front, &size));
-        gsize used = std::min(size, limits_.answer - piece.data.size());
-        piece.data.insert(piece.data.end(), bytes, bytes + used);
-        pieces_.pop_front();
-        if (used < size)
-            pieces_.push_front(g_bytes_new_from_bytes(front, used, size - used));
-        g_bytes_unref(front);
+    if (!blocks_.empty()) {
+        piece.data = std::move(blocks_.front());
+        blocks_.pop_front();
     }
     buffered_ -= piece.data.size();
     piece.done = ended_ && buffered_ == 0;
@@ -102,9 +105,7 @@ BodyReadAhead::Piece BodyReadAhead::take() {
 
 void BodyReadAhead::cancel() {
     g_cancellable_cancel(cancellable_.get());
-    for (GBytes* piece : pieces_)
-        g_bytes_unref(piece);
-    pieces_.clear();
+    blocks_.clear();
     buffered_ = 0;
     if (!error_ && !ended_)
         error_ = kCancelled;

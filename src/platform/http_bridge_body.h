@@ -1,5 +1,6 @@
 // A response body read ahead of the page: the stream is read into a bounded buffer while the page
-// handles what it took, and each read of the page takes everything buffered up to a bound.
+// handles what it took, and each read of the page takes everything buffered up to a bound. The bytes
+// are gathered into blocks of the answer's bound as they come, so a read hands a block on as it is.
 #pragma once
 
 #include "gobject_ptr.h"
@@ -31,8 +32,8 @@ class BodyReadAhead final : public std::enable_shared_from_this<BodyReadAhead> {
     };
     using Answer = std::move_only_function<void(std::expected<Piece, std::string>)>;
 
-    BodyReadAhead(GObjectPtr<GInputStream> stream, Limits limits);
-    ~BodyReadAhead();
+    // `declared`: the body's length when its head declares one (0: none), to size the blocks.
+    BodyReadAhead(GObjectPtr<GInputStream> stream, Limits limits, gsize declared = 0);
     BodyReadAhead(const BodyReadAhead&) = delete;
     BodyReadAhead& operator=(const BodyReadAhead&) = delete;
 
@@ -50,12 +51,15 @@ class BodyReadAhead final : public std::enable_shared_from_this<BodyReadAhead> {
     static void on_read(GObject* source, GAsyncResult* result, gpointer data);
     void pump();
     void answer_waiting();
+    void gather(const std::uint8_t* data, gsize size);
     Piece take();
 
     GObjectPtr<GInputStream> stream_;
     GObjectPtr<GCancellable> cancellable_;
     Limits limits_;
-    std::deque<GBytes*> pieces_;
+    gsize declared_left_;      // of the declared length, the bytes not read yet
+    Bytes read_buffer_;        // one read of the stream lands here
+    std::deque<Bytes> blocks_; // each at most `answer` bytes; only the last is not full
     gsize buffered_ = 0;
     bool reading_ = false;
     bool ended_ = false;

@@ -25,11 +25,11 @@ Bytes pattern(std::size_t size) {
     return bytes;
 }
 
-std::shared_ptr<BodyReadAhead> body_of(const Bytes& bytes) {
+std::shared_ptr<BodyReadAhead> body_of(const Bytes& bytes, gsize declared = 0) {
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
     g_bytes_unref(data);
-    auto body = std::make_shared<BodyReadAhead>(std::move(stream), kLimits);
+    auto body = std::make_shared<BodyReadAhead>(std::move(stream), kLimits, declared);
     body->start();
     return body;
 }
@@ -72,6 +72,28 @@ TEST(BodyReadAheadTest, AReadTakesAllThatWasBufferedUpToTheBound) {
     ASSERT_TRUE(piece && piece->has_value());
     EXPECT_EQ((*piece)->data.size(), kLimits.answer);
     EXPECT_TRUE((*piece)->data == Bytes(pattern(kLimits.answer)));
+}
+
+TEST(BodyReadAheadTest, ADeclaredLengthSizesThePiecesToTheirBytesAndAWrongOneChangesNothingThatArrives) {
+    const Bytes file = pattern(700 * 1024 + 5);
+    for (gsize declared : {file.size(), gsize(0), gsize(100), 2 * file.size()}) {
+        auto body = body_of(file, declared);
+        ASSERT_TRUE(spin_until([&] { return body->buffered() == file.size(); })) << declared;
+        Bytes all;
+        for (int pieces = 0;; ++pieces) {
+            ASSERT_LT(pieces, 10);
+            auto piece = read_once(*body);
+            ASSERT_TRUE(piece && piece->has_value()) << declared;
+            const Bytes& data = (*piece)->data;
+            EXPECT_LE(data.size(), kLimits.answer);
+            if (declared == file.size())
+                EXPECT_EQ(data.capacity(), data.size()) << "a piece holds no room beyond its bytes";
+            all.insert(all.end(), data.begin(), data.end());
+            if ((*piece)->done)
+                break;
+        }
+        EXPECT_TRUE(all == file) << "declared " << declared;
+    }
 }
 
 TEST(BodyReadAheadTest, AnEmptyBodyEndsAtOnceAndASecondReadIsRefused) {
