@@ -5,21 +5,61 @@
 // change it. Command admission and error texts follow docs/ipc.md.
 import { randomBytes } from "node:crypto";
 import type { BrowserContext, Page } from "playwright-core";
+import type { WebSocket as CallSocket } from "ws";
 // @ts-expect-error: the generator is plain JavaScript without type declarations.
 import { allowedCommands } from "../../tools/generate-context.mjs";
 import { BodyAhead } from "./body-ahead";
 import { ConnectionSlots } from "./connection-slots";
+import { registerShell } from "./shell-sockets";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type Args = Record<string, Json | undefined>;
-type Handler = (args: Args, body: Uint8Array<ArrayBuffer> | null, page: Page) => Json | Promise<Json>;
+/** The document a call came from, and its page. */
+interface Caller {
+  page: Page;
+  document: string;
+}
+/** A result with bytes, which reach the page as its `data`. */
+class BinaryResult {
+  constructor(
+    readonly value: Json,
+    readonly bytes: Uint8Array,
+  ) {}
+}
+type Handler = (args: Args, body: Uint8Array<ArrayBuffer> | null, caller: Caller) => Json | BinaryResult | Promise<Json | BinaryResult>;
 
 interface Reply {
   ok: boolean;
   value?: Json;
   error?: string;
-  /** Base64 of a binary result, turned into an ArrayBuffer in the page as `data`. */
-  binary?: string;
+  /** A binary result, which follows the reply on the call socket and reaches the page as `data`. */
+  binary?: true;
+}
+
+/** A call's JSON text on the socket: its command, its argument text and whether a body follows. */
+interface Call {
+  command: string;
+  args: string;
+  body: boolean;
+}
+
+interface Answer {
+  reply: Reply;
+  bytes?: Uint8Array;
+}
+
+/** A frame's head: the call number and the byte length of the JSON text that follows it. */
+const FRAME_HEAD_BYTES = 8;
+
+/** The frame answering a call: its head, the reply's JSON text, then the bytes of a binary result. */
+function answerFrame(number: number, { reply, bytes }: Answer): Buffer {
+  const text = Buffer.from(JSON.stringify(reply));
+  const frame = Buffer.allocUnsafe(FRAME_HEAD_BYTES + text.length + (bytes?.length ?? 0));
+  frame.writeUInt32LE(number, 0);
+  frame.writeUInt32LE(text.length, 4);
+  text.copy(frame, FRAME_HEAD_BYTES);
+  if (bytes) frame.set(bytes, FRAME_HEAD_BYTES + text.length);
+  return frame;
 }
 
 /** Connections the shell's HTTP bridge opens to its host. */
@@ -102,6 +142,7 @@ export class FakeShell {
   private readonly failures = new Map<string, string>();
   private readonly listeners = new Map<number, Listener>();
   private readonly documents = new WeakMap<Page, string>();
+  private readonly pageOf = new Map<string, Page>();
   private readonly sockets = new Map<number, Socket>();
   private readonly fetches = new Map<number, PendingFetch>();
   private readonly bodies = new Map<number, BodyAhead>();
@@ -164,11 +205,11 @@ export class FakeShell {
         if (!/^(https?:|mailto:)/i.test(url)) throw new CommandError(`url not allowed on the configured scope: ${url}`);
         return null;
       },
-      "plugin:event|listen": (args, _body, page) => {
+      "plugin:event|listen": (args, _body, { page, document }) => {
         const event = required("plugin:event|listen", args, "event", isString, "a string");
         const handler = required("plugin:event|listen", args, "handler", isCount, "a callback id");
         const id = this.nextId++;
-        this.listeners.set(id, { page, document: this.documents.get(page) ?? "", event, handler });
+        this.listeners.set(id, { page, document, event, handler });
         return id;
       },
       "plugin:event|unlisten": (args) => {
@@ -176,7 +217,7 @@ export class FakeShell {
         return null;
       },
       "plugin:resources|close": () => null,
-      "plugin:websocket|connect": (args, _body, page) => this.socketConnect(args, page),
+      "plugin:websocket|connect": (args, _body, caller) => this.socketConnect(args, caller),
       "plugin:websocket|send": (args) => this.socketSend(args),
       "plugin:http|fetch": (args, body) => this.fetchOpen(args, body),
       "plugin:http|fetch_send": (args) => this.fetchSend(args),
@@ -215,45 +256,80 @@ export class FakeShell {
     }
   }
 
+  /**
+   * Installs the bootstrap into every document of the context. Each document makes itself known
+   * through a binding as it starts, then calls on a socket of its own origin: its pages must be
+   * served by `servePages` of this process.
+   */
   async install(context: BrowserContext): Promise<void> {
-    await context.exposeBinding("__velmorFakeShell", async ({ page }, request: { document: string; command?: string; args?: string; body?: string }) => {
-      if (this.documents.get(page) !== request.document) this.dropDocument(page);
-      this.documents.set(page, request.document);
-      if (request.command === undefined) return { ok: true, value: null } satisfies Reply;
-      return this.answer(page, request.command, request.args ?? "{}", request.body);
+    const shell = registerShell((socket, document) => this.acceptCalls(socket, document));
+    await context.exposeBinding("__velmorFakeShell", ({ page }, document: string) => {
+      if (this.documents.get(page) !== document) this.dropDocument(page);
+      this.documents.set(page, document);
+      this.pageOf.set(document, page);
     });
-    await context.addInitScript({ content: BOOTSTRAP });
+    await context.addInitScript({ content: bootstrap(shell) });
   }
 
-  private async answer(page: Page, command: string, argsText: string, body: string | undefined): Promise<Reply> {
+  /** Answers the calls of a document's socket, each as soon as it is done. */
+  private acceptCalls(socket: CallSocket, document: string): void {
+    const page = this.pageOf.get(document);
+    if (!page) {
+      socket.close(1008, "unknown document");
+      return;
+    }
+    socket.on("message", (data: Buffer, isBinary) => {
+      const textBytes = isBinary && data.length >= FRAME_HEAD_BYTES ? data.readUInt32LE(4) : -1;
+      if (textBytes < 0 || textBytes > data.length - FRAME_HEAD_BYTES) {
+        socket.close(1002, "not a call");
+        return;
+      }
+      const number = data.readUInt32LE(0);
+      const text = data.subarray(FRAME_HEAD_BYTES, FRAME_HEAD_BYTES + textBytes);
+      void this.call({ page, document }, text, data.subarray(FRAME_HEAD_BYTES + textBytes)).then((answer) => socket.send(answerFrame(number, answer)));
+    });
+  }
+
+  private async call(caller: Caller, text: Buffer, body: Buffer): Promise<Answer> {
+    let call: Partial<Call> | null = null;
+    try {
+      call = JSON.parse(text.toString("utf8")) as Partial<Call> | null;
+    } catch {
+      // refused below
+    }
+    if (typeof call?.command !== "string" || typeof call.args !== "string") return { reply: { ok: false, error: "IPC request refused" } };
+    return this.answer(caller, call.command, call.args, call.body === true ? (new Uint8Array(body) as Uint8Array<ArrayBuffer>) : null);
+  }
+
+  private async answer(caller: Caller, command: string, argsText: string, body: Uint8Array<ArrayBuffer> | null): Promise<Answer> {
+    const failed = (error: string): Answer => ({ reply: { ok: false, error } });
     let args: Args;
     try {
       args = JSON.parse(argsText) as Args;
     } catch {
-      return { ok: false, error: `invalid args for command \`${command}\`: not JSON` };
+      return failed(`invalid args for command \`${command}\`: not JSON`);
     }
     this.calls.push({ command, args });
     const bare = !command.startsWith("plugin:");
-    if (bare && !OWN_COMMANDS.has(command)) return { ok: false, error: `Command ${command} not found` };
-    if (!this.granted.has(command)) return { ok: false, error: `Command ${command} not allowed by ACL` };
+    if (bare && !OWN_COMMANDS.has(command)) return failed(`Command ${command} not found`);
+    if (!this.granted.has(command)) return failed(`Command ${command} not allowed by ACL`);
     const failure = this.failures.get(command);
-    if (failure !== undefined) return { ok: false, error: failure };
+    if (failure !== undefined) return failed(failure);
     const handler = this.handlers[command];
-    if (!handler) return { ok: false, error: `fake shell: ${command} is not faked` };
+    if (!handler) return failed(`fake shell: ${command} is not faked`);
     try {
-      const value = await handler(args, body === undefined ? null : (Buffer.from(body, "base64") as Uint8Array<ArrayBuffer>), page);
-      if (command === "plugin:http|fetch_read_body") {
-        const { binary, done } = value as { binary: string; done: boolean };
-        return { ok: true, value: { done }, binary };
-      }
-      return { ok: true, value };
+      const result = await handler(args, body, caller);
+      if (result instanceof BinaryResult) return { reply: { ok: true, value: result.value, binary: true }, bytes: result.bytes };
+      return { reply: { ok: true, value: result } };
     } catch (error) {
-      return { ok: false, error: error instanceof CommandError ? error.message : String(error) };
+      return failed(error instanceof CommandError ? error.message : String(error));
     }
   }
 
   /** A new document of the page: what the old one opened is gone, as in the shell. */
   private dropDocument(page: Page): void {
+    const old = this.documents.get(page);
+    if (old !== undefined) this.pageOf.delete(old);
     for (const [id, listener] of this.listeners) if (listener.page === page) this.listeners.delete(id);
     for (const [id, socket] of this.sockets) {
       if (socket.page !== page) continue;
@@ -275,7 +351,7 @@ export class FakeShell {
     this.post(page, callback, payload).catch(() => {});
   }
 
-  private socketConnect(args: Args, page: Page): Promise<number> {
+  private socketConnect(args: Args, { page, document }: Caller): Promise<number> {
     const raw = required("plugin:websocket|connect", args, "url", isString, "a string");
     const onMessage = required("plugin:websocket|connect", args, "onMessage", isCount, "a callback id");
     const url = this.checkScope(raw, this.socketScheme());
@@ -288,7 +364,7 @@ export class FakeShell {
       let opened = false;
       socket.addEventListener("open", () => {
         opened = true;
-        this.sockets.set(id, { page, document: this.documents.get(page) ?? "", socket });
+        this.sockets.set(id, { page, document, socket });
         resolve(id);
       });
       socket.addEventListener("message", (event) => {
@@ -399,22 +475,31 @@ export class FakeShell {
     };
   }
 
-  private async readBody(args: Args): Promise<Json> {
+  private async readBody(args: Args): Promise<BinaryResult> {
     const rid = required("plugin:http|fetch_read_body", args, "rid", isCount, "a resource id");
     const body = this.bodies.get(rid);
-    if (!body) return { binary: "", done: true };
+    if (!body) return new BinaryResult({ done: true }, new Uint8Array());
     const { bytes, done } = await body.read();
     if (done) this.bodies.delete(rid);
-    return { binary: Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString("base64"), done };
+    return new BinaryResult({ done }, bytes);
   }
 }
 
-// The page side, as the shell's bootstrap writes it, with the message handler replaced by the
-// binding to this process. Bodies and binary results cross as Base64, since bindings carry JSON.
-const BOOTSTRAP = `(() => {
-  const send = window.__velmorFakeShell;
+// The page side, as the shell's bootstrap writes it, with the message handler replaced by a
+// socket to this process, opened at the first call once the document is known here. A frame is the
+// call number and the length of its JSON text (u32 little-endian each), that text, then the bytes of
+// a body or a binary result. A call the socket took down with it is dropped.
+const bootstrap = (shell: string) => `(() => {
+  const known = window.__velmorFakeShell;
+  const Socket = WebSocket;
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
   const documentId = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  const registered = known(documentId);
   const callbacks = new Map();
+  const pending = new Map();
+  let nextCall = 1;
+  let socket;
   function transformCallback(fn, once = false) {
     const ids = new Uint32Array(1);
     do { crypto.getRandomValues(ids); } while (ids[0] === 0 || callbacks.has(ids[0]));
@@ -428,17 +513,52 @@ const BOOTSTRAP = `(() => {
     if (entry.once) callbacks.delete(id);
     entry.fn(payload);
   }
+  function answered(event) {
+    const head = new DataView(event.data, 0, ${FRAME_HEAD_BYTES});
+    const number = head.getUint32(0, true);
+    const length = head.getUint32(4, true);
+    const settle = pending.get(number);
+    if (!settle) return;
+    pending.delete(number);
+    settle(JSON.parse(decoder.decode(new Uint8Array(event.data, ${FRAME_HEAD_BYTES}, length))), event.data.slice(${FRAME_HEAD_BYTES} + length));
+  }
+  function connected() {
+    socket ??= registered.then(() => new Promise((resolve, reject) => {
+      const opened = new Socket((location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/.fake-shell/${shell}/" + documentId);
+      opened.binaryType = "arraybuffer";
+      opened.onopen = () => resolve(opened);
+      opened.onmessage = answered;
+      opened.onclose = () => {
+        socket = undefined;
+        reject(new Error("closed"));
+        for (const settle of pending.values()) settle(undefined);
+        pending.clear();
+      };
+    }));
+    return socket;
+  }
   async function invoke(cmd, args = {}, body) {
-    const request = { document: documentId, command: String(cmd), args: JSON.stringify(args ?? {}) };
-    if (body !== undefined && body !== null) request.body = (ArrayBuffer.isView(body) ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength) : new Uint8Array(body)).toBase64();
-    const answer = await send(request);
-    if (answer && answer.ok === true) {
-      if (answer.binary !== undefined) return { ...answer.value, data: Uint8Array.fromBase64(answer.binary).buffer };
-      return answer.value;
-    }
+    const withBody = body !== undefined && body !== null;
+    const text = encoder.encode(JSON.stringify({ command: String(cmd), args: JSON.stringify(args ?? {}), body: withBody }));
+    const bytes = !withBody ? new Uint8Array() : ArrayBuffer.isView(body) ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength) : new Uint8Array(body);
+    const frame = new Uint8Array(${FRAME_HEAD_BYTES} + text.length + bytes.length);
+    const head = new DataView(frame.buffer, 0, ${FRAME_HEAD_BYTES});
+    const number = nextCall++;
+    head.setUint32(0, number, true);
+    head.setUint32(4, text.length, true);
+    frame.set(text, ${FRAME_HEAD_BYTES});
+    frame.set(bytes, ${FRAME_HEAD_BYTES} + text.length);
+    const [answer, data] = await connected().then(
+      (open) => new Promise((resolve) => {
+        if (open.readyState !== Socket.OPEN) return resolve([]);
+        pending.set(number, (reply, rest) => resolve([reply, rest]));
+        open.send(frame);
+      }),
+      () => [],
+    );
+    if (answer && answer.ok === true) return answer.binary === true ? { ...answer.value, data } : answer.value;
     throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";
   }
-  send({ document: documentId });
   Object.defineProperty(window, "__SHELL__", {
     value: Object.freeze({ invoke, transformCallback, unregisterCallback, _deliver, os: "linux" }),
     writable: false, configurable: false, enumerable: false,

@@ -1,4 +1,4 @@
-// A tiny API host on 127.0.0.1 for the fake shell's own tests: an echo route, redirects, and a
+// A tiny API host on 127.0.0.1 for the fake shell's own tests: echo routes, redirects, and a
 // WebSocket route that greets and echoes text frames (just enough of RFC 6455 for that).
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
@@ -40,6 +40,8 @@ export async function startLoopbackApi(): Promise<LoopbackApi> {
     if (url.pathname === "/v1/echo") {
       response.writeHead(200, { "Content-Type": "application/json", "X-Echo": "yes" });
       response.end(JSON.stringify({ method: request.method, authorization: request.headers.authorization ?? null, body: Buffer.concat(chunks).toString("utf8") }));
+    } else if (url.pathname === "/v1/bytes") {
+      response.writeHead(200, { "Content-Type": "application/octet-stream" }).end(Buffer.concat(chunks));
     } else if (url.pathname === "/v1/redirect-here") {
       response.writeHead(302, { Location: "/v1/echo" }).end();
     } else if (url.pathname === "/v1/redirect-away") {

@@ -1,10 +1,11 @@
 // Serves built pages on a loopback port the way the shell's asset scheme does: the same lookup
 // chain and, on HTML pages, the same page security policy with the same script hashes (both from
-// the shell's run-context generator).
+// the shell's run-context generator). The fake shells' call sockets open on it too.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 // @ts-expect-error: the generator is plain JavaScript without type declarations.
 import { buildAssetTable, securityPolicy } from "../../tools/generate-context.mjs";
+import { handOverShellSocket } from "./shell-sockets";
 
 interface AssetTable {
   files: Array<{ path: string; bytes: Buffer }>;
@@ -62,6 +63,7 @@ export async function servePages(dist: string, webHost = "localhost:8443"): Prom
     if (path.endsWith(".html")) headers["Content-Security-Policy"] = policyHeader(table, path, webHost);
     response.writeHead(200, headers).end(bytes);
   });
+  server.on("upgrade", handOverShellSocket);
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address() as AddressInfo;
   return {

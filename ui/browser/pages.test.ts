@@ -204,6 +204,30 @@ describe("the fake shell's bridges", () => {
     });
   });
 
+  it.each([
+    ["one byte", 1],
+    ["every byte value", 256],
+    ["3 MiB", 3 * 1024 * 1024],
+  ])("carries a body of %s both ways unchanged", async (_name, size) => {
+    await openWithAppearance(page, pages.origin, "/", {});
+    const result = await invokeAll(`
+      const sent = new Uint8Array(${size});
+      if (sent.length === 256) sent.forEach((_, at) => (sent[at] = at));
+      else for (let at = 0; at < sent.length; at += 65536) crypto.getRandomValues(sent.subarray(at, at + 65536));
+      const rid = await shell.invoke("plugin:http|fetch", { clientConfig: { method: "POST", url: "${api.base}/v1/bytes", headers: [["Content-Type", "application/octet-stream"]], data: null } }, sent.buffer);
+      const head = await shell.invoke("plugin:http|fetch_send", { rid });
+      const parts = [];
+      for (;;) {
+        const part = await shell.invoke("plugin:http|fetch_read_body", { rid: head.rid });
+        parts.push(new Uint8Array(part.data));
+        if (part.done) break;
+      }
+      const got = new Uint8Array(await new Blob(parts).arrayBuffer());
+      return { status: head.status, length: got.length, same: got.length === sent.length && got.every((value, at) => value === sent[at]) };
+    `);
+    expect(result).toEqual({ status: 200, length: size, same: true });
+  });
+
   it("refuses a redirect to another origin", async () => {
     await openWithAppearance(page, pages.origin, "/", {});
     const failure = await invokeAll(`
