@@ -40,6 +40,11 @@ Bytes Device::export_state() const {
     return encode_saved_state(identity_, signer_.public_key, storage_);
 }
 
+void Device::export_state_to(const std::function<std::span<std::uint8_t>(std::size_t size)>& buffer) const {
+    write_saved_state(identity_, signer_.public_key, storage_,
+                      buffer(saved_state_size(identity_, signer_.public_key, storage_)));
+}
+
 Bytes Device::credential() const {
     return mls::encode_credential(mls::basic_credential(identity_));
 }

@@ -9,6 +9,7 @@
 #include "util/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ class Device {
     ~Device();
 
     Bytes export_state() const;
+    // The same bytes written into the buffer of `size` bytes that `buffer(size)` provides, so that a
+    // caller holding its own buffer gets them without a copy.
+    void export_state_to(const std::function<std::span<std::uint8_t>(std::size_t size)>& buffer) const;
     Bytes signature_key() const { return signer_.public_key; }
     // The TLS encoding of the basic credential of the identity.
     Bytes credential() const;

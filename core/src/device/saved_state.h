@@ -7,7 +7,9 @@
 #include "util/bytes.h"
 #include "util/result.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tw::device {
 
@@ -20,6 +22,10 @@ struct SavedDeviceState {
 };
 
 Bytes encode_saved_state(ByteView identity, ByteView signature_public_key, const Storage& storage);
+// The same bytes written into `out`, which holds exactly saved_state_size bytes.
+std::size_t saved_state_size(ByteView identity, ByteView signature_public_key, const Storage& storage);
+void write_saved_state(ByteView identity, ByteView signature_public_key, const Storage& storage,
+                       std::span<std::uint8_t> out);
 // Any defect (short read, other version, trailing bytes) fails with the damaged-state text. A key
 // met twice keeps its later value.
 Result<SavedDeviceState> decode_saved_state(ByteView state);

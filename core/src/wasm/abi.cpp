@@ -39,6 +39,13 @@ Address result_bytes(ByteView bytes) {
     return address;
 }
 
+Address result_to_fill(std::size_t length, std::span<std::uint8_t>& payload) {
+    std::uint8_t* start;
+    Address address = block(kOk, length, start);
+    payload = std::span(start, length);
+    return address;
+}
+
 Address result_error(std::string_view text) {
     std::uint8_t* payload;
     Address address = block(kError, text.size(), payload);

@@ -10,6 +10,7 @@
 #include "util/result.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace tw::wasm {
 using Address = std::uint32_t;
 
 Address result_bytes(ByteView payload);
+// An ok block with room for `length` payload bytes, which the caller writes through `payload`.
+Address result_to_fill(std::size_t length, std::span<std::uint8_t>& payload);
 Address result_error(std::string_view text);
 Address result_handle(Address handle);
 Address result_list(const std::vector<Bytes>& items);

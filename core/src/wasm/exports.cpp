@@ -128,8 +128,13 @@ TW_EXPORT(device_restore) Address device_restore(Address state, std::uint32_t le
 
 TW_EXPORT(device_exportState) Address device_exportState(Address handle) {
     return shared_call(handle, [](device::Device& d) {
-        const SecretBytes state(d.export_state());
-        return result_bytes(state.view());
+        Address result = 0;
+        d.export_state_to([&](std::size_t size) {
+            std::span<std::uint8_t> payload;
+            result = result_to_fill(size, payload);
+            return payload;
+        });
+        return result;
     });
 }
 
