@@ -1,6 +1,6 @@
 // One custom pack emoji: its image, a box while it loads, "⊘" when it cannot be shown, or its code
 // as text for a reserved pack outside messages from staff.
-import { useEffect, useState, type MouseEvent } from "react";
+import { useLayoutEffect, useState, type MouseEvent } from "react";
 import { translate } from "../i18n";
 import type { EmojiRef } from "../message";
 import { emojiImage, packSummary, type PackSummary } from "./custom-emoji-cache";
@@ -18,7 +18,8 @@ type Shown = { form: "wait" } | { form: "gone" } | { form: "text" } | { form: "i
 function useShown(ref: EmojiRef, fromStaff: boolean): Shown {
   const [summary, setSummary] = useState<PackSummary>();
   const [url, setUrl] = useState<string | null>();
-  useEffect(() => {
+  // Started in the commit: the requests go out while the boxes are laid out and painted, not after.
+  useLayoutEffect(() => {
     let live = true;
     setSummary(undefined);
     setUrl(undefined);

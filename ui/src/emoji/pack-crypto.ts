@@ -35,11 +35,19 @@ export async function openKeyringJson(historyKey: Uint8Array | null, blob: strin
   return unsealJson(await emojiKeyringKey(historyKey), KEYRING_LABEL, splitSealed(base64url.decode(blob)));
 }
 
+// Pack keys by their text, imported once for the page: a pack's manifest and every item open under one key.
+const packKeys = new Map<string, Promise<CryptoKey>>();
+
 /** The pack key of its text form (base64url of 32 bytes). */
 export function packKey(keyText: string): Promise<CryptoKey> {
-  const raw = base64url.decode(keyText);
-  if (raw.length !== PACK_KEY_BYTES) return Promise.reject(new Error("bad pack key"));
-  return importAesKey(raw);
+  let key = packKeys.get(keyText);
+  if (!key) {
+    const raw = base64url.decode(keyText);
+    if (raw.length !== PACK_KEY_BYTES) return Promise.reject(new Error("bad pack key"));
+    key = importAesKey(raw);
+    packKeys.set(keyText, key);
+  }
+  return key;
 }
 
 export function newPackKeyText(): string {

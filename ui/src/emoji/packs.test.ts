@@ -88,9 +88,15 @@ describe("sealed forms", () => {
     expect(pack).toMatchObject({ blocked: true, title: "", items: [] });
   });
 
-  it("fails an item opened as another item", async () => {
+  // Each opened right first, so that a key kept from that open cannot answer for another.
+  it.each([
+    ["as another item", PACK_KEY_TEXT, "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e40"],
+    ["under another pack key", base64url.encode(new Uint8Array(32).fill(9)), ITEM_ID],
+    ["under a key of 31 bytes", PACK_KEY_TEXT.slice(0, -1), ITEM_ID],
+  ])("fails an item opened %s", async (_, keyText, itemId) => {
     const sealed = nodeSeal(PACK_KEY, `tarnwick emoji v1 ${PACK_ID} ${ITEM_ID}`, "img");
-    await expect(openItem(PACK_KEY_TEXT, PACK_ID, "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e40", sealed)).rejects.toThrow();
+    expect(await openItem(PACK_KEY_TEXT, PACK_ID, ITEM_ID, sealed)).toEqual(new Uint8Array(Buffer.from("img")));
+    await expect(openItem(keyText, PACK_ID, itemId, sealed)).rejects.toThrow();
   });
 
   it("keeps of the first 2000 valid items those the service holds, in manifest order, and cuts the title", async () => {
