@@ -10,11 +10,13 @@ import { pngHeader, webpHeader } from "../../test/image-headers";
 const world = vi.hoisted(() => ({
   summary: undefined as PackSummary | undefined,
   image: null as string | null,
+  /** Items whose pack summary never comes. */
+  held: new Set<string>(),
 }));
 
 vi.mock("./custom-emoji-cache", async (original) => ({
   ...(await original<typeof import("./custom-emoji-cache")>()),
-  packSummary: async () => world.summary,
+  packSummary: (asked: EmojiRef) => (world.held.has(asked.i) ? new Promise<never>(() => {}) : Promise.resolve(world.summary)),
   emojiImage: async () => world.image,
 }));
 
@@ -24,6 +26,7 @@ const summary = (fields: Partial<PackSummary> = {}): PackSummary => ({ reserved:
 beforeEach(() => {
   world.summary = summary();
   world.image = "blob:cat";
+  world.held.clear();
 });
 
 describe("a custom emoji", () => {
@@ -37,6 +40,20 @@ describe("a custom emoji", () => {
     });
     expect(image.getAttribute("src")).toBe("blob:cat");
     expect([image.width, image.getAttribute("data-size"), image.draggable]).toEqual([30, "30", false]);
+  });
+
+  it("waits for another reference without showing the image of the one before", async () => {
+    const { rerender } = render(<CustomEmoji refData={ref} />);
+    await waitFor(() => expect(screen.getByRole("img", { name: ":party_cat:" }).tagName).toBe("IMG"));
+    const other = { ...ref, c: "party_dog", i: "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e40" };
+    world.held.add(other.i);
+    rerender(<CustomEmoji refData={other} />);
+    expect(screen.getByRole("img", { name: ":party_dog:" }).className).toContain("tw-cemoji-wait");
+    // the same fields in a new object are the same reference
+    rerender(<CustomEmoji refData={{ ...ref }} />);
+    await waitFor(() => expect(screen.getByRole("img", { name: ":party_cat:" }).tagName).toBe("IMG"));
+    rerender(<CustomEmoji refData={{ ...ref }} />);
+    expect(screen.getByRole("img", { name: ":party_cat:" }).tagName).toBe("IMG");
   });
 
   it.each([

@@ -15,29 +15,36 @@ export interface CustomEmojiProps {
 
 type Shown = { form: "wait" } | { form: "gone" } | { form: "text" } | { form: "image"; url: string };
 
+/** What has loaded for the reference of `identity`: its pack summary, then its image. */
+interface Loaded {
+  identity: string;
+  summary: PackSummary;
+  url?: string | null;
+}
+
 function useShown(ref: EmojiRef, fromStaff: boolean): Shown {
-  const [summary, setSummary] = useState<PackSummary>();
-  const [url, setUrl] = useState<string | null>();
+  // The reference's fields are its identity; a new object with the same fields changes nothing.
+  const identity = `${ref.p} ${ref.i} ${ref.k ?? ""}`;
+  const [loaded, setLoaded] = useState<Loaded>();
   // Started in the commit: the requests go out while the boxes are laid out and painted, not after.
   useLayoutEffect(() => {
     let live = true;
-    setSummary(undefined);
-    setUrl(undefined);
-    void packSummary(ref).then((result) => {
+    void packSummary(ref).then((summary) => {
       if (!live) return;
-      setSummary(result);
-      if (!result.blocked && result.itemIds.has(ref.i)) {
-        void emojiImage(ref).then((image) => {
-          if (live) setUrl(image);
+      setLoaded({ identity, summary });
+      if (!summary.blocked && summary.itemIds.has(ref.i)) {
+        void emojiImage(ref).then((url) => {
+          if (live) setLoaded({ identity, summary, url });
         });
       }
     });
     return () => {
       live = false;
     };
-    // The reference's fields are its identity; a new object with the same fields changes nothing.
-  }, [`${ref.p} ${ref.i} ${ref.k ?? ""}`]);
-  if (!summary) return { form: "wait" };
+  }, [identity]);
+  // What loaded for an earlier reference is not shown for this one.
+  if (loaded?.identity !== identity) return { form: "wait" };
+  const { summary, url } = loaded;
   if (summary.blocked || !summary.itemIds.has(ref.i)) return { form: "gone" };
   if (summary.reserved && !fromStaff) return { form: "text" };
   if (url === undefined) return { form: "wait" };
