@@ -1,7 +1,7 @@
 // Uploads and downloads over a fake HTTP bridge: the retry rule, progress, and the checks of a downloaded file.
 import { Blob as NodeBlob } from "node:buffer";
 import { createCipheriv } from "node:crypto";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } from "vitest";
 import { errorBody, FakeShell, installFakeShell, json } from "../session/testing/fake-shell";
 import { base64url } from "../codec/base64";
 import type { Attachment } from "../message";
@@ -46,6 +46,33 @@ async function until(done: () => boolean): Promise<void> {
 }
 
 const chunkPuts = () => shell.requests.filter((request) => request.method === "PUT");
+
+/** A file of two chunks headed as a PDF. */
+function twoChunkPdf(): Uint8Array<ArrayBuffer> {
+  const big = new Uint8Array(4_194_288 + 10).fill(0x25);
+  big.set(PDF);
+  return big;
+}
+
+/**
+ * `ArrayBuffer.prototype.transfer` as a browser has it (node 20 lacks it), detaching the buffer, on the page's buffers
+ * and on node's own (its Blob and crypto make those); the buffers it was called on, for the test's duration.
+ */
+function detachingTransfer(): ArrayBuffer[] {
+  const released: ArrayBuffer[] = [];
+  for (const prototype of new Set([ArrayBuffer.prototype, Object.getPrototypeOf(Buffer.alloc(0).buffer) as object])) {
+    Object.defineProperty(prototype, "transfer", {
+      configurable: true,
+      value(this: ArrayBuffer, length: number) {
+        released.push(this);
+        structuredClone(this, { transfer: [this] });
+        return new ArrayBuffer(length);
+      },
+    });
+    onTestFinished(() => void Reflect.deleteProperty(prototype, "transfer"));
+  }
+  return released;
+}
 
 describe("uploadFile", () => {
   beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] }));
@@ -98,6 +125,16 @@ describe("uploadFile", () => {
     const { uploadFile } = await transfer();
     await expect(uploadFile(CHAT_ID, new Blob([PDF]), () => undefined)).rejects.toMatchObject({ name: "ApiError", status: 500, message: "Something broke." });
     expect(chunkPuts()).toHaveLength(1);
+  });
+
+  test("each chunk's plain and sealed bytes are freed once sent, never before", async () => {
+    uploadService([]);
+    const released = detachingTransfer();
+    const { uploadFile } = await transfer();
+    await uploadFile(CHAT_ID, new Blob([twoChunkPdf()]), () => undefined);
+    const bodies = await Promise.all(chunkPuts().map(async (put) => (await put.arrayBuffer()).byteLength));
+    expect(bodies).toEqual([4_194_304, 26]);
+    expect(released.map((buffer) => buffer.byteLength)).toEqual([0, 0, 0, 0]);
   });
 
   test("the persona's client sends X-Persona on every request", async () => {
@@ -175,8 +212,7 @@ describe("downloadFile", () => {
   });
 
   test("the next chunk is asked for while one of its declared length is read; another declared length stops at once", async () => {
-    const big = new Uint8Array(4_194_288 + 10).fill(0x25);
-    big.set(PDF);
+    const big = twoChunkPdf();
     const sealed = [sealedChunk(big.subarray(0, 4_194_288), 0, false), sealedChunk(big.subarray(4_194_288), 1, true)];
     const declared = (bytes: Uint8Array) => ({ "Content-Type": "application/octet-stream", "Content-Length": String(bytes.length) });
     // The first body read waits a while for the second chunk's request: it comes only when asked for ahead.
@@ -202,6 +238,16 @@ describe("downloadFile", () => {
     downloadService([new Response(long, { headers: declared(long) }), sealed[1]!]);
     await expect(downloadFile(attachment({ size: big.length }), () => undefined)).rejects.toMatchObject({ name: "BadFile" });
     expect(shell.requests.filter((request) => request.method === "GET")).toHaveLength(3);
+  });
+
+  test("each chunk's sealed and plain bytes are freed once in the blob", async () => {
+    const big = twoChunkPdf();
+    downloadService([sealedChunk(big.subarray(0, 4_194_288), 0, false), sealedChunk(big.subarray(4_194_288), 1, true)]);
+    const released = detachingTransfer();
+    const { downloadFile } = await transfer();
+    const blob = await downloadFile(attachment({ size: big.length }), () => undefined);
+    expect(Buffer.from(await blob.arrayBuffer()).equals(big)).toBe(true);
+    expect(released.map((buffer) => buffer.byteLength)).toEqual([0, 0, 0, 0]);
   });
 
   test("a chunk that arrives in pieces opens as one", async () => {

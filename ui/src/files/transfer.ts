@@ -37,6 +37,11 @@ function settledLater<T>(step: Promise<T>): Promise<T> {
   return step;
 }
 
+/** Frees a buffer's bytes now rather than at the next collection, where the platform can (`transfer` detaches it). */
+function release(buffer: ArrayBuffer): void {
+  (buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer }).transfer?.(0);
+}
+
 async function putChunk(client: ApiClient, fileId: string, index: number, sealed: Uint8Array<ArrayBuffer>): Promise<void> {
   for (let attempt = 0; ; attempt += 1) {
     try {
@@ -75,8 +80,10 @@ export async function uploadFile(chatId: string, data: Blob, onProgress: Progres
   const key = crypto.getRandomValues(new Uint8Array(32));
   const sealing = await importFileKey(key, "encrypt");
   const seal = async (index: number) => {
-    const plain = new Uint8Array(await data.slice(CHUNK_PLAIN_BYTES * index, CHUNK_PLAIN_BYTES * (index + 1)).arrayBuffer());
-    return sealChunk(sealing, { fileId, index, last: index === chunks - 1 }, plain);
+    const plain = await data.slice(CHUNK_PLAIN_BYTES * index, CHUNK_PLAIN_BYTES * (index + 1)).arrayBuffer();
+    const sealed = await sealChunk(sealing, { fileId, index, last: index === chunks - 1 }, new Uint8Array(plain));
+    release(plain);
+    return sealed;
   };
   // The next chunk is sealed while the one before travels.
   let next = seal(0);
@@ -84,6 +91,7 @@ export async function uploadFile(chatId: string, data: Blob, onProgress: Progres
     const sealed = await next;
     if (index + 1 < chunks) next = settledLater(seal(index + 1));
     await putChunk(client, fileId, index, sealed);
+    release(sealed.buffer);
     onProgress(index + 1, chunks);
   }
   await withSession(() => expectData(client.POST("/v1/files/{fileId}/complete", { params: { path: { fileId } } })));
@@ -187,6 +195,8 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
       const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
       if (index === 0) checkHead(new Uint8Array(plain, 0, Math.min(SNIFF_BYTES, plain.byteLength)), attachment);
       parts.push(new Blob([plain]));
+      release(plain);
+      release(sealed.buffer);
       onProgress(index + 1, chunks);
     }
   } catch (error) {
