@@ -10,7 +10,7 @@ import type { WebSocket as CallSocket } from "ws";
 import { allowedCommands } from "../../tools/generate-context.mjs";
 import { BodyAhead } from "./body-ahead";
 import { ConnectionSlots } from "./connection-slots";
-import { registerShell } from "./shell-sockets";
+import { bytesToken, registerShell } from "./shell-sockets";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type Args = Record<string, Json | undefined>;
@@ -32,8 +32,10 @@ interface Reply {
   ok: boolean;
   value?: Json;
   error?: string;
-  /** A binary result, which follows the reply on the call socket and reaches the page as `data`. */
+  /** A binary result, which reaches the page as `data`: after the reply on the call socket, or from the byte path. */
   binary?: true;
+  /** The byte path's token of a binary result larger than `INLINE_BYTES`. */
+  body?: string;
 }
 
 /** A call's JSON text on the socket: its command, its argument text and whether a body follows. */
@@ -50,6 +52,11 @@ interface Answer {
 
 /** A frame's head: the call number and the byte length of the JSON text that follows it. */
 const FRAME_HEAD_BYTES = 8;
+/**
+ * The largest binary result that follows its reply on the call socket; a larger one is fetched from
+ * the byte path, which the browser does not copy into its event stream to this process.
+ */
+const INLINE_BYTES = 16 * 1024;
 
 /** The frame answering a call: its head, the reply's JSON text, then the bytes of a binary result. */
 function answerFrame(number: number, { reply, bytes }: Answer): Buffer {
@@ -143,6 +150,8 @@ export class FakeShell {
   private readonly listeners = new Map<number, Listener>();
   private readonly documents = new WeakMap<Page, string>();
   private readonly pageOf = new Map<string, Page>();
+  /** Binary results waiting on the byte path, by token. */
+  private readonly held = new Map<string, { document: string; bytes: Uint8Array }>();
   private readonly sockets = new Map<number, Socket>();
   private readonly fetches = new Map<number, PendingFetch>();
   private readonly bodies = new Map<number, BodyAhead>();
@@ -262,7 +271,14 @@ export class FakeShell {
    * served by `servePages` of this process.
    */
   async install(context: BrowserContext): Promise<void> {
-    const shell = registerShell((socket, document) => this.acceptCalls(socket, document));
+    const shell = registerShell({
+      accept: (socket, document) => this.acceptCalls(socket, document),
+      take: (token) => {
+        const bytes = this.held.get(token)?.bytes;
+        this.held.delete(token);
+        return bytes;
+      },
+    });
     await context.exposeBinding("__velmorFakeShell", ({ page }, document: string) => {
       if (this.documents.get(page) !== document) this.dropDocument(page);
       this.documents.set(page, document);
@@ -319,8 +335,11 @@ export class FakeShell {
     if (!handler) return failed(`fake shell: ${command} is not faked`);
     try {
       const result = await handler(args, body, caller);
-      if (result instanceof BinaryResult) return { reply: { ok: true, value: result.value, binary: true }, bytes: result.bytes };
-      return { reply: { ok: true, value: result } };
+      if (!(result instanceof BinaryResult)) return { reply: { ok: true, value: result } };
+      if (result.bytes.length <= INLINE_BYTES) return { reply: { ok: true, value: result.value, binary: true }, bytes: result.bytes };
+      const token = bytesToken();
+      this.held.set(token, { document: caller.document, bytes: result.bytes });
+      return { reply: { ok: true, value: result.value, binary: true, body: token } };
     } catch (error) {
       return failed(error instanceof CommandError ? error.message : String(error));
     }
@@ -330,6 +349,7 @@ export class FakeShell {
   private dropDocument(page: Page): void {
     const old = this.documents.get(page);
     if (old !== undefined) this.pageOf.delete(old);
+    for (const [token, { document }] of this.held) if (document === old) this.held.delete(token);
     for (const [id, listener] of this.listeners) if (listener.page === page) this.listeners.delete(id);
     for (const [id, socket] of this.sockets) {
       if (socket.page !== page) continue;
@@ -488,10 +508,12 @@ export class FakeShell {
 // The page side, as the shell's bootstrap writes it, with the message handler replaced by a
 // socket to this process, opened at the first call once the document is known here. A frame is the
 // call number and the length of its JSON text (u32 little-endian each), that text, then the bytes of
-// a body or a binary result. A call the socket took down with it is dropped.
+// a body or a binary result; a larger result is fetched from the byte path. A call the socket took
+// down with it is dropped.
 const bootstrap = (shell: string) => `(() => {
   const known = window.__velmorFakeShell;
   const Socket = WebSocket;
+  const fetchBytes = window.fetch.bind(window);
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const documentId = Math.random().toString(36).slice(2) + Date.now().toString(36);
@@ -556,8 +578,13 @@ const bootstrap = (shell: string) => `(() => {
       }),
       () => [],
     );
-    if (answer && answer.ok === true) return answer.binary === true ? { ...answer.value, data } : answer.value;
-    throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";
+    if (!answer || answer.ok !== true) throw answer && typeof answer.error === "string" ? answer.error : "IPC call was dropped";
+    if (answer.binary !== true) return answer.value;
+    const result = answer.body === undefined
+      ? data
+      : await fetchBytes("/.fake-shell/${shell}/bytes/" + answer.body).then((response) => (response.ok ? response.arrayBuffer() : undefined), () => undefined);
+    if (result === undefined) throw "IPC call was dropped";
+    return { ...answer.value, data: result };
   }
   Object.defineProperty(window, "__SHELL__", {
     value: Object.freeze({ invoke, transformCallback, unregisterCallback, _deliver, os: "linux" }),

@@ -1,11 +1,11 @@
 // Serves built pages on a loopback port the way the shell's asset scheme does: the same lookup
 // chain and, on HTML pages, the same page security policy with the same script hashes (both from
-// the shell's run-context generator). The fake shells' call sockets open on it too.
+// the shell's run-context generator). The fake shells' call sockets and byte path are on it too.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 // @ts-expect-error: the generator is plain JavaScript without type declarations.
 import { buildAssetTable, securityPolicy } from "../../tools/generate-context.mjs";
-import { handOverShellSocket } from "./shell-sockets";
+import { answerShellBytes, handOverShellSocket } from "./shell-sockets";
 
 interface AssetTable {
   files: Array<{ path: string; bytes: Buffer }>;
@@ -49,6 +49,7 @@ export async function servePages(dist: string, webHost = "localhost:8443"): Prom
   const table = buildAssetTable(dist) as AssetTable;
   const files = new Map(table.files.map((file) => [file.path, file.bytes]));
   const server: Server = createServer((request, response) => {
+    if (answerShellBytes(request, response)) return;
     const url = new URL(request.url ?? "/", "http://127.0.0.1");
     const path = lookupPath(files, decodeURIComponent(url.pathname));
     const bytes = files.get(path);

@@ -204,9 +204,11 @@ describe("the fake shell's bridges", () => {
     });
   });
 
+  // A result past 16 KiB comes from the byte path, the rest on the call socket.
   it.each([
     ["one byte", 1],
     ["every byte value", 256],
+    ["16 KiB and a byte", 16 * 1024 + 1],
     ["3 MiB", 3 * 1024 * 1024],
   ])("carries a body of %s both ways unchanged", async (_name, size) => {
     await openWithAppearance(page, pages.origin, "/", {});
