@@ -1,13 +1,14 @@
-// What the custom emoji views draw from, fetched once per page life and shared: pack summaries by
-// pack id and key (so a reference with a wrong key cannot blank the pack for other messages), and
-// images by pack, item and key as object URLs. Nothing here is ever cleared or revoked.
+// What the custom emoji views draw from, fetched once per page life and shared: pack records by
+// pack id, the summaries opened from them by pack id and key (so a reference with a wrong key cannot
+// blank the pack for other messages), and images by pack, item and key as object URLs. Nothing here
+// is ever cleared or revoked.
 import { apiClient } from "../api/client";
 import { imageSize, imageSizeAllowed, sniffKind } from "../files/image-header";
 import type { EmojiRef } from "../message";
 import { withSession } from "../session/with-session";
 import { EMOJI_MAX_BYTES, EMOJI_SIDE } from "./emoji-image";
 import { openItem } from "./pack-crypto";
-import { openPackByRef } from "./packs";
+import { fetchPack, packFromService, type PackRecord } from "./packs";
 
 export interface PackSummary {
   reserved: boolean;
@@ -17,14 +18,24 @@ export interface PackSummary {
 }
 
 const BLOCKED: PackSummary = { reserved: false, blocked: true, title: "", itemIds: new Set() };
+const records = new Map<string, Promise<PackRecord>>();
 const summaries = new Map<string, Promise<PackSummary>>();
 const images = new Map<string, Promise<string | null>>();
+
+function packRecord(id: string): Promise<PackRecord> {
+  let record = records.get(id);
+  if (!record) {
+    record = fetchPack(id);
+    records.set(id, record);
+  }
+  return record;
+}
 
 export function packSummary(ref: EmojiRef): Promise<PackSummary> {
   const cacheKey = `${ref.p} ${ref.k ?? ""}`;
   let summary = summaries.get(cacheKey);
   if (!summary) {
-    summary = openPackByRef(ref).then(
+    summary = packRecord(ref.p).then((record) => packFromService(record, ref.k, false)).then(
       (pack) => ({ reserved: pack.reserved, blocked: pack.blocked, title: pack.title, itemIds: new Set(pack.items.map((item) => item.id)) }),
       () => BLOCKED,
     );

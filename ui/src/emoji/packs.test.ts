@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useLocalService } from "../../test/local-service";
 import { base64url } from "../codec/base64";
 import { emptyContents, vault, type VaultContents } from "../vault";
+import { packSummary } from "./custom-emoji-cache";
 import { readKeyring, writeKeyring } from "./keyring";
 import { openItem, sealItem } from "./pack-crypto";
 import {
@@ -216,6 +217,22 @@ describe("packs on the service", () => {
     await removePack(own);
     expect(sentTo("DELETE", new RegExp(`/v1/emoji/packs/${own.id}$`))).toHaveLength(1);
     expect((await readKeyring()).packs).toEqual([]);
+  });
+
+  it("draws every reference to a pack from one request, opened once per key; a wrong key blanks only its own", async () => {
+    const bob = await local.service.account("bob");
+    const id = "5b2c9d7e-0a41-4c3e-9f61-3d2a7c8b9e20";
+    const manifest = sealedManifest({ title: "Bob", items: [{ id: ITEM_ID, name: "cat" }] }, id);
+    await local.service.call("POST", "/v1/emoji/packs", { id, manifest }, bob.accessToken);
+    await local.service.call("POST", `/v1/emoji/packs/${id}/items`, { id: ITEM_ID, blob: base64url.encode(nodeSeal(PACK_KEY, `tarnwick emoji v1 ${id} ${ITEM_ID}`, "img")) }, bob.accessToken);
+    const ref = { c: "cat", p: id, i: ITEM_ID, k: PACK_KEY_TEXT };
+    const wrong = { ...ref, k: base64url.encode(new Uint8Array(32).fill(9)) };
+    const [first, blanked, again] = await Promise.all([packSummary(ref), packSummary(wrong), packSummary({ ...ref })]);
+    expect(first).toMatchObject({ blocked: false, title: "Bob", itemIds: new Set([ITEM_ID]) });
+    expect(blanked).toMatchObject({ blocked: true, itemIds: new Set() });
+    expect(again).toBe(first);
+    expect(await packSummary(ref)).toBe(first);
+    expect(sentTo("GET", new RegExp(`^/v1/emoji/packs/${id}$`))).toHaveLength(1);
   });
 
   it("lists keyring packs then official ones, skips a 404, fails on a 500 and then loads afresh", async () => {
