@@ -211,11 +211,11 @@ describe("downloadFile", () => {
     await expect(downloadFile(attachment({ kind: "image/png", size: png.length }), () => undefined)).rejects.toMatchObject({ message: "This image is too large to show." });
   });
 
-  test("the next chunk is asked for while one of its declared length is read; another declared length stops at once", async () => {
+  test("the next chunk is asked for only once one is read; a declared length that differs stops at once", async () => {
     const big = twoChunkPdf();
     const sealed = [sealedChunk(big.subarray(0, 4_194_288), 0, false), sealedChunk(big.subarray(4_194_288), 1, true)];
     const declared = (bytes: Uint8Array) => ({ "Content-Type": "application/octet-stream", "Content-Length": String(bytes.length) });
-    // The first body read waits a while for the second chunk's request: it comes only when asked for ahead.
+    // The first body read waits a while for a second chunk's request: none may come while a chunk is read.
     let askedWhileReading = 0;
     const invoke = shell.invoke.bind(shell);
     shell.invoke = async (command, args, body) => {
@@ -229,7 +229,7 @@ describe("downloadFile", () => {
     const { downloadFile } = await transfer();
     const progress: Array<[number, number]> = [];
     const blob = await downloadFile(attachment({ size: big.length }), (done, total) => progress.push([done, total]));
-    expect(askedWhileReading).toBe(2);
+    expect(askedWhileReading).toBe(1);
     expect(Buffer.from(await blob.arrayBuffer()).equals(big)).toBe(true);
     expect(progress).toEqual([[1, 2], [2, 2]]);
 

@@ -126,10 +126,9 @@ async function readSealed(body: ReadableStream<Uint8Array> | null | undefined, l
   return sealed ?? new Uint8Array(0);
 }
 
-/** A chunk's answer up to its head: the body, and whether its declared length is the chunk's (none declared: unknown). */
+/** A chunk's answer up to its head: its body. */
 interface ChunkHead {
   body: ReadableStream<Uint8Array> | null | undefined;
-  lengthDeclared: boolean;
 }
 
 /** The GET of a chunk that must be `length` bytes, up to its head; a declared length that differs is `BadFile` at once. */
@@ -150,7 +149,7 @@ async function requestChunk(client: ApiClient, fileId: string, index: number, le
     await answer.data?.cancel().catch(() => undefined);
     throw new BadFile();
   }
-  return { body: answer.data, lengthDeclared: declared !== null };
+  return { body: answer.data };
 }
 
 /** Drops a chunk requested ahead whose bytes are no longer wanted. */
@@ -176,9 +175,8 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
   } catch {
     throw new BadFile();
   }
-  // Each opened chunk becomes a blob of its own at once, so the page holds no copy of the whole file. The next chunk is
-  // asked for once this one's answer has declared the right length, so the service and the shell bring it while this
-  // one's bytes cross to the page and are opened; without a declared length, once this one has been read.
+  // Each opened chunk becomes a blob of its own at once, so the page holds no copy of the whole file. Chunks are
+  // downloaded strictly one after another: the next is asked for once this one's bytes are read, while it is opened.
   const parts: Blob[] = [];
   const lengthOf = (index: number) => chunkCipherLength(attachment.size, index);
   const request = (index: number) => settledLater(requestChunk(client, attachment.fileId, index, lengthOf(index)));
@@ -187,10 +185,8 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
     for (let index = 0; ahead !== undefined; index += 1) {
       const head = await ahead;
       ahead = undefined;
-      const askNext = () => (ahead = index + 1 < chunks ? request(index + 1) : undefined);
-      if (head.lengthDeclared) askNext();
       const sealed = await readSealed(head.body, lengthOf(index));
-      if (!head.lengthDeclared) askNext();
+      if (index + 1 < chunks) ahead = request(index + 1);
       const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
       const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
       if (index === 0) checkHead(new Uint8Array(plain, 0, Math.min(SNIFF_BYTES, plain.byteLength)), attachment);
