@@ -10,6 +10,20 @@ import { openProfileSegment, type SegmentName } from "./segment-sealing";
 const EMPTY: Profile = Object.freeze({ first: "", last: "", name: "", bio: "" });
 const decoder = new TextDecoder("utf-8", { fatal: true });
 const reads = new Map<string, Promise<Profile>>();
+let keysRead: Promise<Record<string, ProfileKeys>> | undefined;
+
+/**
+ * The shared keys, from one vault read for the peer reads that start in one run of the page's code
+ * (a list of rows, say). No write can end between their starts, so each sees what a read of its own
+ * could have seen.
+ */
+function sharedKeys(): Promise<Record<string, ProfileKeys>> {
+  if (!keysRead) {
+    keysRead = vault.read().then((contents) => contents.profileKeys);
+    queueMicrotask(() => (keysRead = undefined));
+  }
+  return keysRead;
+}
 
 /** Opens one part with the given key; any failure is no part. */
 async function openPart(key: string | undefined, userId: string, segment: SegmentName, blob: () => Promise<Uint8Array>) {
@@ -22,7 +36,7 @@ async function openPart(key: string | undefined, userId: string, segment: Segmen
 }
 
 async function readPeerProfile(userId: string): Promise<Profile> {
-  const keys: ProfileKeys | undefined = (await vault.read()).profileKeys[userId];
+  const keys: ProfileKeys | undefined = (await sharedKeys())[userId];
   if (!keys) return EMPTY;
   let record: ProfileRecord;
   try {

@@ -207,6 +207,23 @@ describe("the profile store", () => {
       expect((await peerProfile(bob.userId)).name).toBe("Bob Brown");
     });
 
+    it("reads the vault once for the peers' reads started together, and again for a later one", async () => {
+      const { bob, keys } = await bobShares();
+      const carol = await local.service.signIn("carol", local.shell);
+      await saveName(carol.userId, "Carol", "");
+      const { keys: carolKeys } = await readOwnProfile(carol.userId);
+      await local.service.signIn("alice3", local.shell);
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { [bob.userId]: keys } };
+      vi.mocked(vault.read).mockClear();
+      const names = (await Promise.all([peerProfile(bob.userId), peerProfile(carol.userId)])).map((profile) => profile.name);
+      expect([names, vi.mocked(vault.read).mock.calls.length]).toEqual([["Bob Brown", ""], 1]);
+
+      vaultRead.contents = { ...vaultRead.contents, profileKeys: { [bob.userId]: keys, [carol.userId]: carolKeys } };
+      forgetPeerProfiles(carol.userId);
+      expect((await peerProfile(carol.userId)).name).toBe("Carol");
+      expect(vi.mocked(vault.read).mock.calls.length).toBe(2);
+    });
+
     it("is empty without keys or when the profile cannot be fetched", async () => {
       const { bob, keys } = await bobShares();
       expect(await peerProfile(bob.userId)).toEqual({ first: "", last: "", name: "", bio: "" });
