@@ -36,7 +36,16 @@ describe("base64url", () => {
     expect(base64url.decode(text)).toEqual(input);
   });
 
-  it.each(["A", "AAAAA", "Zm9v!", "a b"])("refuses %s", (text) => {
+  it.each([
+    ["AA==", bytes(0)],
+    ["AA=", bytes(0)],
+    ["+/8", bytes(0xfb, 0xff)],
+    ["-/8", bytes(0xfb, 0xff)],
+  ])("reads %s, padded or in the standard alphabet, as %o", (text, output) => {
+    expect(base64url.decode(text)).toEqual(output);
+  });
+
+  it.each(["A", "AAAAA", "Zm9v!", "a b", "AA\n"])("refuses %s", (text) => {
     expect(() => base64url.decode(text)).toThrow();
   });
 });

@@ -5,7 +5,7 @@ const SLICE = 32_768;
 
 /** The platform's own codec of byte arrays, where it has one: many times faster on large fields. */
 interface NativeBase64 {
-  fromBase64?: (text: string) => Uint8Array;
+  fromBase64?: (text: string, options?: { alphabet: "base64" | "base64url" }) => Uint8Array;
 }
 const nativeDecode = (Uint8Array as unknown as NativeBase64).fromBase64?.bind(Uint8Array);
 const nativeEncode = (Uint8Array.prototype as { toBase64?: (this: Uint8Array) => string }).toBase64;
@@ -35,11 +35,21 @@ function decode(text: string): Uint8Array {
 
 export const base64 = { encode, decode } as const;
 
+/** ASCII white space, which the platform's decoder skips and `atob` refuses in an unpadded field. */
+const WHITE_SPACE = /[\t\n\f\r ]/;
+
 export const base64url = {
   encode(bytes: Uint8Array): string {
     return encode(bytes).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   },
   decode(text: string): Uint8Array {
+    if (nativeDecode && !WHITE_SPACE.test(text)) {
+      try {
+        return nativeDecode(text, { alphabet: "base64url" });
+      } catch {
+        // a field in the standard alphabet or partly padded: read as below
+      }
+    }
     const standard = text.replace(/-/g, "+").replace(/_/g, "/");
     return decode(standard.padEnd(Math.ceil(standard.length / 4) * 4, "="));
   },
