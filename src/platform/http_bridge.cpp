@@ -9,6 +9,7 @@
 #include "uri.h"
 
 #include <array>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,8 @@ struct HttpBridge::Session {
     GObjectPtr<SoupSession> soup;
     TlsTrust trust;
     ResourceTable* resources = nullptr;
+    // The libsoup connections that have carried a response head: kept alive for later requests.
+    std::unordered_set<guint64> answered_connections;
 };
 
 namespace {
@@ -204,7 +207,12 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
 
     void send_hop() {
         message_.reset(soup_message_new_from_uri(method_.c_str(), current_.get()));
-        soup_message_add_flags(message_.get(), SOUP_MESSAGE_NO_REDIRECT);
+        // libsoup gives a request of a method that is not idempotent a connection of its own, a TLS
+        // handshake for every POST; like a browser's fetch, every request takes an idle one.
+        auto flags = SoupMessageFlags(SOUP_MESSAGE_NO_REDIRECT | SOUP_MESSAGE_IDEMPOTENT);
+        if (std::exchange(new_connection_, false))
+            flags = SoupMessageFlags(flags | SOUP_MESSAGE_NEW_CONNECTION);
+        soup_message_add_flags(message_.get(), flags);
         SoupMessageHeaders* request_headers = soup_message_get_request_headers(message_.get());
         for (const auto& [name, value] : headers_)
             soup_message_headers_append(request_headers, name.c_str(), value.c_str());
@@ -226,9 +234,16 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
             return;
         }
         if (!stream) {
+            if (self.closed_unanswered_when_kept_alive(error)) {
+                g_error_free(error);
+                self.resent_ = self.new_connection_ = true;
+                self.send_hop();
+                return;
+            }
             self.fail(take_error_text(error));
             return;
         }
+        self.session_->answered_connections.insert(soup_message_get_connection_id(self.message_.get()));
         guint status = soup_message_get_status(self.message_.get());
         const char* location =
             soup_message_headers_get_one(soup_message_get_response_headers(self.message_.get()), "Location");
@@ -245,6 +260,17 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
         self.clear_timeout();
         if (self.pending_send_)
             self.answer_send();
+    }
+
+    // The host closed a kept-alive connection that it had answered on before, without a word of an
+    // answer to this request: it most likely never took it, and the request is sent once more on a
+    // new connection, as a browser does.
+    bool closed_unanswered_when_kept_alive(const GError* error) const {
+        return !resent_ && error != nullptr &&
+               (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT) ||
+                g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED)) &&
+               soup_message_get_status(message_.get()) == SOUP_STATUS_NONE &&
+               session_->answered_connections.contains(soup_message_get_connection_id(message_.get()));
     }
 
     // Every hop is admitted like the first URL and must stay on its origin, so the page's
@@ -353,6 +379,8 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
     GObjectPtr<GInputStream> response_stream_;
     ResourceId id_ = 0;
     int hops_ = 0;
+    bool resent_ = false;         // sent once more after a kept-alive connection closed unanswered
+    bool new_connection_ = false; // the next hop opens a connection of its own
     guint timeout_ = 0;
     State state_ = State::Running;
     std::string error_;
@@ -428,7 +456,9 @@ std::expected<void, std::string> HttpBridge::attach(ResourceTable& resources) {
         return std::unexpected(jar.error());
     session_ = std::make_shared<Session>(Session{GObjectPtr<SoupSession>(soup_session_new_with_options(
                                                      "max-conns-per-host", kMaxConnectionsPerHost, nullptr)),
-                                                 std::move(*trust), &resources});
+                                                 std::move(*trust),
+                                                 &resources,
+                                                 {}});
     soup_session_add_feature(session_->soup.get(), SOUP_SESSION_FEATURE(*jar));
     g_object_unref(*jar);
     return {};

@@ -5,6 +5,7 @@
 #include "platform/resources.h"
 
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace velmor::platform {
@@ -377,6 +378,72 @@ TEST_F(HttpBridgeTest, TwoUnansweredRequestsDoNotHoldUpAThird) {
     ASSERT_FALSE(head->error) << *head->error;
     EXPECT_EQ(read_all(head->value["rid"]), pattern(3));
     EXPECT_FALSE(waiting[0]->answered || waiting[1]->answered);
+}
+
+// One request after another rides one kept-alive connection, whatever its method.
+TEST_F(HttpBridgeTest, RequestsOfEveryMethodTakeAnIdleConnection) {
+    std::set<guint16> client_ports;
+    gulong handler = g_signal_connect(
+        server.get(), "request-read",
+        G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer ports) {
+            auto* address = G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(message));
+            static_cast<std::set<guint16>*>(ports)->insert(g_inet_socket_address_get_port(address));
+        }),
+        &client_ports);
+    for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE", "POST", "POST"}) {
+        SCOPED_TRACE(method);
+        bool with_body = method != std::string("GET") && method != std::string("DELETE");
+        auto head = request(method, server.url("/upload"), with_body ? pattern(300) : Bytes{});
+        ASSERT_FALSE(head->error) << *head->error;
+        Bytes reply = read_all(head->value["rid"]);
+        EXPECT_EQ(Json::parse(std::string(reply.begin(), reply.end()))["method"], method);
+    }
+    g_signal_handler_disconnect(server.get(), handler);
+    EXPECT_EQ(client_ports.size(), 1u);
+}
+
+// A host that closes a kept-alive connection on a request without answering it: the request is
+// sent once more on a new connection. Closed so on a connection that never answered, it fails.
+TEST_F(HttpBridgeTest, ARequestDroppedOnAKeptAliveConnectionIsSentOnceMore) {
+    struct Drops {
+        std::set<guint16> seen_ports;
+        int requests = 0;
+        bool first_too = true;
+    } drops;
+    server.on("/drop", [&drops](SoupServerMessage* message) {
+        ++drops.requests;
+        auto* address = G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(message));
+        bool kept_alive = !drops.seen_ports.insert(g_inet_socket_address_get_port(address)).second;
+        if (kept_alive || drops.first_too) {
+            GIOStream* stream = soup_server_message_steal_connection(message);
+            g_io_stream_close(stream, nullptr, nullptr);
+            g_object_unref(stream);
+            return;
+        }
+        soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, "ok", 2);
+        soup_server_message_set_status(message, 200, nullptr);
+    });
+    auto post = [&] {
+        auto head = request("POST", server.url("/drop"), pattern(40));
+        if (!head->error)
+            read_all(head->value["rid"]);
+        return head;
+    };
+    EXPECT_TRUE(post()->error);
+    EXPECT_EQ(drops.requests, 1) << "a new connection that never answered is not tried again";
+
+    drops.first_too = false;
+    drops.requests = 0;
+    ASSERT_FALSE(post()->error);
+    auto again = post();
+    ASSERT_FALSE(again->error) << *again->error;
+    EXPECT_EQ(again->value["status"], 200);
+    EXPECT_EQ(drops.requests, 3) << "one answered, one dropped, then the same on a new connection";
+
+    drops.first_too = true;
+    drops.requests = 0;
+    EXPECT_TRUE(post()->error);
+    EXPECT_EQ(drops.requests, 2) << "sent once more, not again after a drop on a new connection";
 }
 
 TEST_F(HttpBridgeTest, RedirectsAreFollowedOnlyWithinTheOrigin) {
