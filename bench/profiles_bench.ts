@@ -1,7 +1,9 @@
 // Runs in Node through vite-node (see bench/profiles): on the settings page in Chromium against the
 // local service over TLS, a reader opens the profiles of 200 peers (name, bio and a 640 px photo
 // each) with `peerProfile`, cold, beside bare Web Crypto opens of the same blobs after the same GETs,
-// in the same page; prints one JSON line of medians in milliseconds.
+// in the same page; prints one JSON line of medians in milliseconds. The service runs in a process of its
+// own, as in the WebKitGTK half, so the fake shell and the browser driver have this process's thread to
+// themselves.
 import { join } from "node:path";
 import type { SettingsHarness } from "../ui/harness/settings/main";
 import { startWorld, type Client } from "../ui/engine-browser/world";
@@ -14,7 +16,7 @@ const inPage = <T, A>(client: Client, fn: (harness: SettingsHarness, arg: A) => 
   client.run(fn as unknown as Parameters<Client["run"]>[0], arg) as Promise<T>;
 
 async function main() {
-  const world = await startWorld("settings");
+  const world = await startWorld("settings", { ownProcess: true });
   try {
     const reader = await world.client("reader", await world.account("reader"));
     const jpeg = Buffer.from(await inPage(reader, drawPhoto, undefined), "base64");

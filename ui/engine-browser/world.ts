@@ -11,7 +11,7 @@ import { FakeShell } from "../browser/fake-shell";
 import { servePages, type PageServer } from "../browser/page-server";
 import { WEB_HOST } from "../browser/web-host";
 import { watchPolicy, type Watch } from "../browser/policy-watch";
-import { startTestService, type TestService } from "../session-browser/local-service";
+import { startTestService, type TestService, type TestServiceOptions } from "../session-browser/local-service";
 
 const HARNESS_DIST = resolve(process.env.VELMOR_UI_HARNESS_DIST ?? "../build/ui-harness");
 
@@ -62,8 +62,8 @@ export interface World {
 }
 
 /** The world on the test-only page ui/harness/<harnessPage>/, whose harness signs in as the engine page's does. */
-export async function startWorld(harnessPage = "engine"): Promise<World> {
-  const service = await startTestService();
+export async function startWorld(harnessPage = "engine", serviceOptions: TestServiceOptions = {}): Promise<World> {
+  const service = await startTestService(serviceOptions);
   // Under the policy of the web host the pages were built for, so its images may load.
   const pages = await servePages(HARNESS_DIST, WEB_HOST);
   const clients: Client[] = [];

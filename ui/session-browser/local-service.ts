@@ -1,7 +1,11 @@
 // The local service for the browser tests: over TLS with the development certificate, on a free
 // port of its own (so these tests run in parallel and beside `make run`), with its test controls.
 // The pages keep naming their built-in API base; the fake shell's bridges carry it to this port.
+// It runs in the test process, or in a process of its own, where its work shares no thread with
+// the browser driver and the fake shell (as the real program meets a service).
+import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { startService, type RunningService } from "../../service/src/server";
 import type { FakeShellOptions } from "../browser/fake-shell";
 
@@ -19,20 +23,57 @@ export interface TestService {
   requests(): Promise<{ method: string; path: string; authorized: boolean; persona: string | null }[]>;
 }
 
+export interface TestServiceOptions {
+  /** In a process of its own rather than in this one. */
+  ownProcess?: boolean;
+}
+
 function required(name: string): string {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set (ctest sets it; see cmake/service.cmake)`);
   return value;
 }
 
-export async function startTestService(): Promise<TestService> {
-  const pageApiBase = required("VELMOR_API_BASE");
-  const running = await startService({
-    host: "127.0.0.1",
-    port: 0,
-    tls: { cert: readFileSync(required("VELMOR_DEV_SERVER_CERT"), "utf8"), key: readFileSync(required("VELMOR_DEV_SERVER_KEY"), "utf8") },
-    testControls: true,
+/** The service in a child process under tsx, on a free port; closing it ends the process. */
+async function startServiceProcess(certFile: string, keyFile: string): Promise<RunningService> {
+  const tsx = fileURLToPath(new URL("../../service/node_modules/.bin/tsx", import.meta.url));
+  const main = fileURLToPath(new URL("../../service/src/main.ts", import.meta.url));
+  const child = spawn(tsx, [main, "--host", "127.0.0.1", "--port", "0", "--cert", certFile, "--key", keyFile, "--test-controls"], {
+    stdio: ["ignore", "pipe", "inherit"],
   });
+  const stop = () => child.kill("SIGTERM");
+  process.once("exit", stop);
+  const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
+  const url = await new Promise<string>((resolve, reject) => {
+    let printed = "";
+    child.stdout.on("data", (chunk: Buffer) => {
+      printed += chunk.toString();
+      const listening = /listening on (\S+)/.exec(printed);
+      if (listening) resolve(listening[1]!);
+    });
+    void exited.then(() => reject(new Error(`the local service ended before it listened:\n${printed}`)));
+  });
+  return {
+    url,
+    close: () => {
+      process.off("exit", stop);
+      stop();
+      return exited;
+    },
+  };
+}
+
+export async function startTestService({ ownProcess = false }: TestServiceOptions = {}): Promise<TestService> {
+  const pageApiBase = required("VELMOR_API_BASE");
+  const [certFile, keyFile] = [required("VELMOR_DEV_SERVER_CERT"), required("VELMOR_DEV_SERVER_KEY")];
+  const running = ownProcess
+    ? await startServiceProcess(certFile, keyFile)
+    : await startService({
+        host: "127.0.0.1",
+        port: 0,
+        tls: { cert: readFileSync(certFile, "utf8"), key: readFileSync(keyFile, "utf8") },
+        testControls: true,
+      });
   // The development certificate names localhost.
   const apiBase = `https://localhost:${new URL(running.url).port}`;
   // Node's fetch trusts the development CA through NODE_EXTRA_CA_CERTS, as the shell's bridge does.
