@@ -1,6 +1,8 @@
 // Moving bytes across the module boundary. Results come back as blocks of
 //   u32 status (0 ok, 1 error), u32 payload length, payload
-// in module memory, little-endian; the binding copies the payload out and frees the block.
+// in module memory, little-endian; the binding copies the payload out and frees the block. Blocks
+// that carried bytes either way (saved states with their private keys among them) are zeroed
+// before they are freed, as the core wipes its own copies.
 import type { CoreExports } from "./exports";
 
 const STATUS_OK = 0;
@@ -13,22 +15,29 @@ export function withBytes<T>(core: CoreExports, bytes: Uint8Array, call: (addres
     new Uint8Array(core.memory.buffer, address, bytes.length).set(bytes);
     return call(address, bytes.length);
   } finally {
-    core.tw_free(address);
+    wipeAndFree(core, address, bytes.length);
   }
 }
 
 /** Reads and frees a result block: its payload, or a thrown Error with the core's text. */
 export function takeResult(core: CoreExports, address: number): Uint8Array {
+  let length = 0;
   try {
     const header = new DataView(core.memory.buffer, address, 8);
     const status = header.getUint32(0, true);
-    const length = header.getUint32(4, true);
+    length = header.getUint32(4, true);
     const payload = new Uint8Array(core.memory.buffer, address + 8, length).slice();
     if (status !== STATUS_OK) throw new Error(decoder.decode(payload));
     return payload;
   } finally {
-    core.tw_free(address);
+    wipeAndFree(core, address, 8 + length);
   }
+}
+
+/** Zeroes a block of module memory and frees it; the view is made afresh, as a call may have grown the memory. */
+function wipeAndFree(core: CoreExports, address: number, length: number): void {
+  new Uint8Array(core.memory.buffer, address, length).fill(0);
+  core.tw_free(address);
 }
 
 export function readU32(payload: Uint8Array, offset: number): number {
