@@ -240,6 +240,21 @@ describe("downloadFile", () => {
     expect(shell.requests.filter((request) => request.method === "GET")).toHaveLength(3);
   });
 
+  test("a content-coded answer's declared length is its coded body's, which the decoded chunk need not match", async () => {
+    // The bridge, as a browser, asks for gzip and hands on the decoded bytes under the head as sent.
+    const sealed = sealedChunk(PDF, 0, true);
+    const coded = (encoding: string) =>
+      new Response(new Uint8Array(sealed), { headers: { "Content-Type": "application/octet-stream", "Content-Encoding": encoding, "Content-Length": "30" } });
+    const { downloadFile } = await transfer();
+    for (const encoding of ["gzip", "br"]) {
+      downloadService([coded(encoding)]);
+      const blob = await downloadFile(attachment(), () => undefined);
+      expect(new TextDecoder().decode(await blob.arrayBuffer()), encoding).toBe("%PDF-1.4 a small document");
+    }
+    downloadService([coded("identity")]);
+    await expect(downloadFile(attachment(), () => undefined)).rejects.toMatchObject({ name: "BadFile" });
+  });
+
   test("each chunk's sealed and plain bytes are freed once in the blob", async () => {
     const big = twoChunkPdf();
     downloadService([sealedChunk(big.subarray(0, 4_194_288), 0, false), sealedChunk(big.subarray(4_194_288), 1, true)]);

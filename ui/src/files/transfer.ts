@@ -131,7 +131,7 @@ interface ChunkHead {
   body: ReadableStream<Uint8Array> | null | undefined;
 }
 
-/** The GET of a chunk that must be `length` bytes, up to its head; a declared length that differs is `BadFile` at once. */
+/** The GET of a chunk that must be `length` bytes, up to its head; an uncoded declared length that differs is `BadFile` at once. */
 async function requestChunk(client: ApiClient, fileId: string, index: number, length: number): Promise<ChunkHead> {
   let answer;
   try {
@@ -144,7 +144,9 @@ async function requestChunk(client: ApiClient, fileId: string, index: number, le
     if (error instanceof ApiError && error.status === 404) throw new BadFile(translate("This file was deleted."));
     throw error;
   }
-  const declared = answer.response.headers.get("Content-Length");
+  // The declared length is the body's as sent: under a content coding, not the decoded chunk's.
+  const coding = answer.response.headers.get("Content-Encoding")?.trim().toLowerCase() ?? "identity";
+  const declared = coding === "identity" ? answer.response.headers.get("Content-Length") : null;
   if (declared !== null && Number(declared) !== length) {
     await answer.data?.cancel().catch(() => undefined);
     throw new BadFile();
