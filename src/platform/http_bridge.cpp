@@ -9,7 +9,7 @@
 #include "uri.h"
 
 #include <array>
-#include <unordered_set>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -65,10 +65,14 @@ void finish_body(GObjectPtr<GInputStream> stream) {
         nullptr);
 }
 
-// The body length the response head declares; 0 when it declares none.
+// The length of the body the page reads, as the response head declares it; 0 when it declares
+// none, or only the length of a content coding that the session decodes.
 gsize declared_length(SoupMessage* message) {
     SoupMessageHeaders* headers = soup_message_get_response_headers(message);
     if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH)
+        return 0;
+    const char* coding = soup_message_headers_get_one(headers, "Content-Encoding");
+    if (coding != nullptr && g_ascii_strcasecmp(coding, "identity") != 0)
         return 0;
     return gsize(soup_message_headers_get_content_length(headers));
 }
@@ -95,8 +99,15 @@ struct HttpBridge::Session {
     GObjectPtr<SoupSession> soup;
     TlsTrust trust;
     ResourceTable* resources = nullptr;
-    // The libsoup connections that have carried a response head: kept alive for later requests.
-    std::unordered_set<guint64> answered_connections;
+    // The newest libsoup connections that have carried a response head (ids only grow): a request
+    // dropped unanswered on one of them is sent once more. An id that falls out only loses that.
+    std::set<guint64> answered_connections;
+
+    void note_answered(guint64 connection) {
+        if (answered_connections.insert(connection).second && answered_connections.size() > kAnsweredKept)
+            answered_connections.erase(answered_connections.begin());
+    }
+    static constexpr std::size_t kAnsweredKept = 256;
 };
 
 namespace {
@@ -243,7 +254,7 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
             self.fail(take_error_text(error));
             return;
         }
-        self.session_->answered_connections.insert(soup_message_get_connection_id(self.message_.get()));
+        self.session_->note_answered(soup_message_get_connection_id(self.message_.get()));
         guint status = soup_message_get_status(self.message_.get());
         const char* location =
             soup_message_headers_get_one(soup_message_get_response_headers(self.message_.get()), "Location");
