@@ -5,12 +5,12 @@
 //
 //   vite-node bench/custom_emoji_webkit.ts     (run by bench/custom-emoji in a desktop session)
 import { join } from "node:path";
-import { runProgram } from "../tests/program/harness.mjs";
 import { startLocalService } from "../tests/program/local_service.mjs";
 import { emojiDataModulePlugin, exactCaseImports } from "./client_bundle_plugins";
 import type { ThreadTimings } from "./custom_emoji_timing";
 import { PACKS, storePacks, threadOf } from "./custom_emoji_workload";
 import { pageBundle } from "./page_bundle";
+import { inProgram } from "./program_steps";
 
 const apiBase = process.env.VELMOR_API_BASE!;
 const apiHost = new URL(apiBase).host;
@@ -26,31 +26,16 @@ const page = await pageBundle(join(__dirname, "custom_emoji_page.ts"), "customEm
   plugins: [exactCaseImports, emojiDataModulePlugin],
 });
 
-/** One run of the program whose probe runs `body` on its first load, as the step `step`. */
-async function inProgram<T>(step: string, body: string): Promise<T> {
-  const probeScript = `${page}
-  if (localStorage.getItem("custom-emoji-bench") === ${JSON.stringify(step)}) return { again: location.href };
-  localStorage.setItem("custom-emoji-bench", ${JSON.stringify(step)});
-  ${body}`;
-  const run = () => runProgram({ probeScript, until: (report) => report.value?.again === undefined, timeoutMs: 600_000 });
-  // A launch right after a stop may still meet the one before going away and hand itself over.
-  const { report } = await run().catch(async (error: Error) => {
-    if (!error.message.includes("ended")) throw error;
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    return run();
-  });
-  if (report.error || report.value === undefined) throw new Error(`the page's run failed: ${JSON.stringify(report)}`);
-  return report.value as T;
-}
+const inPage = <T>(step: string, body: string) => inProgram<T>(page, "custom-emoji-bench", step, body);
 
 const service = await startLocalService();
 try {
   type Made = { session: { accessToken: string } };
   const account = async (username: string) => ((await service.control("POST", "/test/accounts", { username })) as Made).session.accessToken;
   const [maker, reader] = [await account("maker"), await account("reader")];
-  const image = await inProgram<{ image: string }>("image", "return { image: await customEmojiBench.emojiImage() };");
+  const image = await inPage<{ image: string }>("image", "return { image: await customEmojiBench.emojiImage() };");
   const messages = threadOf(await storePacks(apiBase, maker, Buffer.from(image.image, "base64")));
-  const timings = await inProgram<ThreadTimings>("thread", `return await customEmojiBench.runCustomEmojiBench(${JSON.stringify(reader)}, ${JSON.stringify(messages)});`);
+  const timings = await inPage<ThreadTimings>("thread", `return await customEmojiBench.runCustomEmojiBench(${JSON.stringify(reader)}, ${JSON.stringify(messages)});`);
   const emoji = messages.reduce((sum, message) => sum + message.refs.length, 0);
   console.log(JSON.stringify({ emoji, packs: PACKS, ...timings }));
 } finally {

@@ -5,9 +5,9 @@
 //
 //   vite-node bench/profiles_webkit.ts BUILD_DIR     (run by bench/profiles in a desktop session)
 import { join } from "node:path";
-import { runProgram } from "../tests/program/harness.mjs";
 import { startLocalService } from "../tests/program/local_service.mjs";
 import { pageBundle } from "./page_bundle";
+import { inProgram } from "./program_steps";
 import { median, PEERS, ROUNDS, storePeerProfiles, type PeerAccount } from "./profiles_workload";
 import type { ProfileTimings } from "./profiles_timing";
 
@@ -19,22 +19,7 @@ const page = await pageBundle(join(__dirname, "profiles_page.ts"), "profilesBenc
   __VELMOR_CORE_WASM__: "null",
 });
 
-/** One run of the program whose probe runs `body` on its first load, as the step `step`. */
-async function inProgram<T>(step: string, body: string): Promise<T> {
-  const probeScript = `${page}
-  if (localStorage.getItem("profiles-bench") === ${JSON.stringify(step)}) return { again: location.href };
-  localStorage.setItem("profiles-bench", ${JSON.stringify(step)});
-  ${body}`;
-  const run = () => runProgram({ probeScript, until: (report) => report.value?.again === undefined, timeoutMs: 600_000 });
-  // A launch right after a stop may still meet the one before going away and hand itself over.
-  const { report } = await run().catch(async (error: Error) => {
-    if (!error.message.includes("ended")) throw error;
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    return run();
-  });
-  if (report.error || report.value === undefined) throw new Error(`the page's run failed: ${JSON.stringify(report)}`);
-  return report.value as T;
-}
+const inPage = <T>(step: string, body: string) => inProgram<T>(page, "profiles-bench", step, body);
 
 const service = await startLocalService();
 try {
@@ -44,12 +29,12 @@ try {
     return { userId: user.id, accessToken: session.accessToken };
   };
   const reader = await account("reader");
-  const photo = await inProgram<{ photo: string }>("photo", "return { photo: await profilesBench.drawPhoto() };");
+  const photo = await inPage<{ photo: string }>("photo", "return { photo: await profilesBench.drawPhoto() };");
   const jpeg = Buffer.from(photo.photo, "base64");
   const peers = [];
   for (let n = 0; n < PEERS; n += 1) peers.push(await account(`peer_${n}`));
   const keys = await storePeerProfiles(apiBase, peers, jpeg);
-  const timings = await inProgram<ProfileTimings>(
+  const timings = await inPage<ProfileTimings>(
     "open",
     `return await profilesBench.runProfilesBench(${JSON.stringify(reader.userId)}, ${JSON.stringify(reader.accessToken)}, ${JSON.stringify(keys)}, ${ROUNDS});`,
   );
