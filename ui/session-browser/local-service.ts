@@ -46,11 +46,16 @@ async function startServiceProcess(certFile: string, keyFile: string): Promise<R
   const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
   const url = await new Promise<string>((resolve, reject) => {
     let printed = "";
-    child.stdout.on("data", (chunk: Buffer) => {
+    const read = (chunk: Buffer) => {
       printed += chunk.toString();
       const listening = /listening on (\S+)/.exec(printed);
-      if (listening) resolve(listening[1]!);
-    });
+      if (!listening) return;
+      // What it prints later is not kept.
+      child.stdout.off("data", read).resume();
+      resolve(listening[1]!);
+    };
+    child.stdout.on("data", read);
+    child.once("error", reject);
     void exited.then(() => reject(new Error(`the local service ended before it listened:\n${printed}`)));
   });
   return {
