@@ -1,6 +1,7 @@
 // Runs in Node through vite-node (see bench/engine): the engine page in Chromium against the local
 // service over TLS, and prints one JSON line of timings in milliseconds.
 import { startWorld, type Client } from "../ui/engine-browser/world";
+import type { EnginePageHarness } from "../ui/harness/engine/main";
 
 const SENDERS = 10;
 const PER_SENDER = 100;
@@ -104,29 +105,70 @@ async function drainTimings(receiver: Client) {
   });
 }
 
-async function deliveries(sender: Client, receiver: Client, chatId: string, runs: number): Promise<number[]> {
-  await receiver.run((harness) => {
-    const page = window as unknown as { arrivals: Map<string, number> };
+/** The receiver's "message" events by message id, at the page's high-resolution wall time. */
+interface Arrivals {
+  arrivals: Map<string, number>;
+  waiting: Map<string, (at: number) => void>;
+}
+
+const watchArrivals = (receiver: Client) =>
+  receiver.run((harness) => {
+    const page = window as unknown as Arrivals;
     page.arrivals = new Map();
-    harness.engine.onEngineEvent("message", (entry) => page.arrivals.set(entry.messageId, Date.now()));
+    page.waiting = new Map();
+    harness.engine.onEngineEvent("message", (entry) => {
+      const at = performance.timeOrigin + performance.now();
+      page.arrivals.set(entry.messageId, at);
+      page.waiting.get(entry.messageId)?.(at);
+    });
   });
+
+const arrivalOf = (receiver: Client, messageId: string) =>
+  receiver.run(
+    (_harness, id: string) => {
+      const page = window as unknown as Arrivals;
+      const at = page.arrivals.get(id);
+      if (at !== undefined) return at;
+      return new Promise<number>((resolve) => {
+        page.waiting.set(id, resolve);
+        setTimeout(() => resolve(Number.NaN), 10_000);
+      });
+    },
+    messageId,
+  );
+
+const sendForDelivery = (sender: Client, chatId: string) =>
+  sender.run(
+    async (harness, id: string) => {
+      const entry = await harness.engine.sendText(await harness.engine.getChat(id), "delivery");
+      return { messageId: entry.messageId, resolvedAt: performance.timeOrigin + performance.now() };
+    },
+    chatId,
+  );
+
+/**
+ * Send resolved to the receiver's "message" event. `drain` "driver": the receiver drains at the
+ * test driver's call once the send resolved, so two browser-driver hops lie in the path; "socket":
+ * it drains on its realtime socket's "inbox" frames, as the app shell has it.
+ */
+async function deliveries(sender: Client, receiver: Client, chatId: string, runs: number, drain: "driver" | "socket"): Promise<number[]> {
   const took: number[] = [];
   for (let n = 0; n < runs; n += 1) {
-    const { messageId, resolvedAt } = await sender.run(
-      async (harness, id: string) => {
-        const entry = await harness.engine.sendText(await harness.engine.getChat(id), "delivery");
-        return { messageId: entry.messageId, resolvedAt: Date.now() };
-      },
-      chatId,
-    );
-    // in place of the socket's "inbox" frame, the receiver drains as soon as the send resolved
-    const arrivedAt = await receiver.run(async (harness, id: string) => {
-      await harness.engine.processInbox();
-      return (window as unknown as { arrivals: Map<string, number> }).arrivals.get(id) ?? Number.NaN;
-    }, messageId);
-    took.push(arrivedAt - resolvedAt);
+    const { messageId, resolvedAt } = await sendForDelivery(sender, chatId);
+    if (drain === "driver") await receiver.run((harness) => harness.engine.processInbox());
+    took.push((await arrivalOf(receiver, messageId)) - resolvedAt);
   }
   return took;
+}
+
+/** Connects the receiver's realtime socket and waits until a text arrives through it. */
+async function listen(sender: Client, receiver: Client, chatId: string): Promise<void> {
+  await receiver.run((harness) => (harness as EnginePageHarness).listen());
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    const { messageId } = await sendForDelivery(sender, chatId);
+    if (Number.isFinite(await arrivalOf(receiver, messageId))) return;
+  }
+  throw new Error("the receiver's realtime socket delivered nothing");
 }
 
 const world = await startWorld();
@@ -150,7 +192,10 @@ try {
   const bare = await roundTrips(sender!, LATENCY_RUNS);
   const { took: sends, requests } = await sendMany(sender!, chats[0]!, LATENCY_RUNS);
   const ownShare = sends.map((took, n) => took - (requests[n] ?? 0));
-  const delivered = await deliveries(sender!, receiver, chats[0]!, LATENCY_RUNS);
+  await watchArrivals(receiver);
+  const drivenDelivery = await deliveries(sender!, receiver, chats[0]!, LATENCY_RUNS, "driver");
+  await listen(sender!, receiver, chats[0]!);
+  const delivered = await deliveries(sender!, receiver, chats[0]!, LATENCY_RUNS, "socket");
   console.log(
     JSON.stringify({
       ...drain,
@@ -162,6 +207,8 @@ try {
       ownMedian: percentile(ownShare, 0.5),
       ownP95: percentile(ownShare, 0.95),
       deliveryMedian: percentile(delivered, 0.5),
+      deliveryP95: percentile(delivered, 0.95),
+      drivenDeliveryMedian: percentile(drivenDelivery, 0.5),
     }),
   );
 } finally {

@@ -6,6 +6,7 @@ import * as core from "../../src/core";
 import * as engine from "../../src/engine";
 import { mountPage } from "../../src/layout/mountPage";
 import * as message from "../../src/message";
+import { startRealtime } from "../../src/realtime";
 import * as vault from "../../src/vault";
 import { resume, signIn, type SessionTokens } from "./signed-in";
 
@@ -25,13 +26,19 @@ export interface EngineHarness {
   hookCalls: string[];
 }
 
+/** The engine page's own harness: the others build on `EngineHarness` without its realtime socket. */
+export interface EnginePageHarness extends EngineHarness {
+  /** Connects the realtime socket, each "inbox" frame draining the inbox as the app shell does. */
+  listen(): void;
+}
+
 const hookCalls: string[] = [];
 engine.setEngineHooks({
   dropTypingKeys: (chatId) => hookCalls.push(`typing ${chatId}`),
   reopenRealtime: () => hookCalls.push("reopen"),
 });
 
-const harness: EngineHarness = {
+const harness: EnginePageHarness = {
   core,
   engine,
   message,
@@ -40,8 +47,9 @@ const harness: EngineHarness = {
   hookCalls,
   signIn,
   resume,
+  listen: () => startRealtime({ onInbox: () => void engine.processInbox().catch(() => undefined), onTyping: () => undefined }),
 };
 
-(window as unknown as { velmorHarness: EngineHarness }).velmorHarness = harness;
+(window as unknown as { velmorHarness: EnginePageHarness }).velmorHarness = harness;
 
 mountPage(<p>Engine harness</p>);
