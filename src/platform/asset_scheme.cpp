@@ -1,21 +1,16 @@
 #include "platform/app_impl.h"
 #include "platform/asset_origin.h"
 #include "platform/asset_table.h"
+#include "platform/scheme_response.h"
 
 namespace velmor::platform {
 
 namespace {
 
-void fail(WebKitURISchemeRequest* request, const char* text) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text);
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-}
-
 void serve(WebKitURISchemeRequest* request, gpointer data) {
     auto& app = *static_cast<App::Impl*>(data);
     if (!is_asset_origin_url(webkit_uri_scheme_request_get_uri(request))) {
-        fail(request, "not an address of the application");
+        refuse_scheme_request(request, "not an address of the application");
         return;
     }
     if (serve_ipc_bytes(app, request)) {
@@ -25,29 +20,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     std::string path = resolve_request_path(table, webkit_uri_scheme_request_get_path(request));
     auto bytes = lookup(table, path);
     if (!bytes) {
-        fail(request, "damaged asset");
+        refuse_scheme_request(request, "damaged asset");
         return;
     }
-    auto* owned = new Bytes(std::move(*bytes));
-    gsize size = owned->size();
-    GBytes* data_bytes = g_bytes_new_with_free_func(
-        owned->data(), size, [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data_bytes));
-    g_bytes_unref(data_bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    std::string type(content_type_for(path));
-    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-    // The type also as a header, so the page's fetch sees it (streaming WebAssembly compiles need it).
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    std::vector<std::pair<std::string, std::string>> headers;
     if (path.ends_with(".html")) {
-        soup_message_headers_append(headers, "Content-Security-Policy",
-                                    security_policy_header(app.context, path).c_str());
+        headers.emplace_back("Content-Security-Policy", security_policy_header(app.context, path));
     }
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
+    finish_scheme_request(request, std::move(*bytes), std::string(content_type_for(path)), headers);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // to the byte path of the asset scheme under that token, and the call is routed and answered
 // there, in the response. A larger binary result waits under its token until the page fetches it.
 #include "platform/app_impl.h"
+#include "platform/scheme_response.h"
 
 #include <cmath>
 
@@ -70,32 +71,11 @@ Json binary_value(App::Impl& app, const IpcBytes::Owner& owner, Bytes data, bool
     return Json{{"body", *staged}, {"done", done}};
 }
 
+// The byte path's answers are never cached.
+const std::vector<std::pair<std::string, std::string>> kNotStored = {{"Cache-Control", "no-store"}};
+
 std::string envelope_text(const OrderedJson& envelope) {
     return envelope.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-}
-
-void finish_with(WebKitURISchemeRequest* request, Bytes bytes, const char* type) {
-    auto* owned = new Bytes(std::move(bytes));
-    gsize size = owned->size();
-    GBytes* data = g_bytes_new_with_free_func(
-        owned->data(), size, [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
-    g_bytes_unref(data);
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    webkit_uri_scheme_response_set_content_type(response.get(), type);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", type);
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
-
-void finish_refused(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such IPC body");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
 }
 
 // An answer's envelope, made on the main thread (a binary result is staged there) and handed on
@@ -186,7 +166,8 @@ class SchemeReplySink final : public EnvelopeSink {
 
   private:
     void deliver(const std::string& envelope) override {
-        finish_with(request_, Bytes(envelope.begin(), envelope.end()), "application/json");
+        finish_scheme_request(request_, Bytes(envelope.begin(), envelope.end()), "application/json",
+                              kNotStored);
     }
 
     WebKitURISchemeRequest* request_;
@@ -287,22 +268,22 @@ bool serve_ipc_bytes(App::Impl& app, WebKitURISchemeRequest* request) {
     auto owner = requester(app, request);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!owner || method == nullptr) {
-        finish_refused(request);
+        refuse_scheme_request(request, "no such IPC body");
         return true;
     }
     if (g_strcmp0(method, "GET") == 0) {
         auto staged = app.ipc_bytes.take_staged(token, *owner);
         if (staged) {
-            finish_with(request, std::move(*staged), "application/octet-stream");
+            finish_scheme_request(request, std::move(*staged), "application/octet-stream", kNotStored);
         } else {
-            finish_refused(request);
+            refuse_scheme_request(request, "no such IPC body");
         }
         return true;
     }
     auto waiting = g_strcmp0(method, "PUT") == 0 ? app.ipc_bytes.take_body(token, *owner) : std::nullopt;
     GInputStream* stream = waiting ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
     if (!stream) {
-        finish_refused(request);
+        refuse_scheme_request(request, "no such IPC body");
         return true;
     }
     std::size_t size = waiting->size;
