@@ -10,14 +10,11 @@ import { emojiDataModulePlugin, exactCaseImports } from "./client_bundle_plugins
 import type { ThreadTimings } from "./custom_emoji_timing";
 import { PACKS, storePacks, threadOf } from "./custom_emoji_workload";
 import { pageBundle } from "./page_bundle";
-import { inProgram } from "./program_steps";
+import { inProgram, programPageDefines } from "./program_steps";
 
 const apiBase = process.env.VELMOR_API_BASE!;
-const apiHost = new URL(apiBase).host;
 const page = await pageBundle(join(__dirname, "custom_emoji_page.ts"), "customEmojiBench", {
-  __VELMOR_API_BASE__: JSON.stringify(apiBase),
-  __VELMOR_WEB_HOST__: JSON.stringify(apiHost),
-  __VELMOR_CORE_WASM__: "null",
+  ...programPageDefines(apiBase),
   "process.env.NODE_ENV": JSON.stringify("production"),
 }, {
   // The program's page has the client's styles already.

@@ -7,17 +7,12 @@
 import { join } from "node:path";
 import { startLocalService } from "../tests/program/local_service.mjs";
 import { pageBundle } from "./page_bundle";
-import { inProgram } from "./program_steps";
+import { inProgram, programPageDefines } from "./program_steps";
 import { median, PEERS, ROUNDS, storePeerProfiles, type PeerAccount } from "./profiles_workload";
 import type { ProfileTimings } from "./profiles_timing";
 
 const apiBase = process.env.VELMOR_API_BASE!;
-const apiHost = new URL(apiBase).host;
-const page = await pageBundle(join(__dirname, "profiles_page.ts"), "profilesBench", {
-  __VELMOR_API_BASE__: JSON.stringify(apiBase),
-  __VELMOR_WEB_HOST__: JSON.stringify(apiHost),
-  __VELMOR_CORE_WASM__: "null",
-});
+const page = await pageBundle(join(__dirname, "profiles_page.ts"), "profilesBench", programPageDefines(apiBase));
 
 const inPage = <T>(step: string, body: string) => inProgram<T>(page, "profiles-bench", step, body);
 

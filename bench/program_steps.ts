@@ -2,6 +2,15 @@
 // the first load, and answers with what the body returns.
 import { runProgram } from "../tests/program/harness.mjs";
 
+/** The build settings a benchmark page bundled for the program reads: the service at `apiBase` as API and web host, the built-in core. */
+export function programPageDefines(apiBase: string): Record<string, string> {
+  return {
+    __VELMOR_API_BASE__: JSON.stringify(apiBase),
+    __VELMOR_WEB_HOST__: JSON.stringify(new URL(apiBase).host),
+    __VELMOR_CORE_WASM__: "null",
+  };
+}
+
 /** Runs `body` in the program's page bundled as `page`, as the step `step`; `marker` names the page's record of it. */
 export async function inProgram<T>(page: string, marker: string, step: string, body: string): Promise<T> {
   const probeScript = `${page}
