@@ -126,13 +126,11 @@ async function readSealed(body: ReadableStream<Uint8Array> | null | undefined, l
   return sealed ?? new Uint8Array(0);
 }
 
-/** A chunk's answer up to its head: its body. */
-interface ChunkHead {
-  body: ReadableStream<Uint8Array> | null | undefined;
-}
+/** A chunk's body as it comes. */
+type ChunkBody = ReadableStream<Uint8Array> | null | undefined;
 
-/** The GET of a chunk that must be `length` bytes, up to its head; an uncoded declared length that differs is `BadFile` at once. */
-async function requestChunk(client: ApiClient, fileId: string, index: number, length: number): Promise<ChunkHead> {
+/** The GET of a chunk that must be `length` bytes, up to its body; an uncoded declared length that differs is `BadFile` at once. */
+async function requestChunk(client: ApiClient, fileId: string, index: number, length: number): Promise<ChunkBody> {
   let answer;
   try {
     answer = await withSession(async () => {
@@ -151,12 +149,12 @@ async function requestChunk(client: ApiClient, fileId: string, index: number, le
     await answer.data?.cancel().catch(() => undefined);
     throw new BadFile();
   }
-  return { body: answer.data };
+  return answer.data;
 }
 
 /** Drops a chunk requested ahead whose bytes are no longer wanted. */
-function dropAhead(ahead: Promise<ChunkHead> | undefined): void {
-  void ahead?.then(({ body }) => body?.cancel(), () => undefined).catch(() => undefined);
+function dropAhead(ahead: Promise<ChunkBody> | undefined): void {
+  void ahead?.then((body) => body?.cancel(), () => undefined).catch(() => undefined);
 }
 
 /** Checks the first plain bytes against the attachment's kind and, for images, their pixel size. */
@@ -182,12 +180,12 @@ export async function downloadFile(attachment: Attachment, onProgress: Progress)
   const parts: Blob[] = [];
   const lengthOf = (index: number) => chunkCipherLength(attachment.size, index);
   const request = (index: number) => settledLater(requestChunk(client, attachment.fileId, index, lengthOf(index)));
-  let ahead: Promise<ChunkHead> | undefined = request(0);
+  let ahead: Promise<ChunkBody> | undefined = request(0);
   try {
     for (let index = 0; ahead !== undefined; index += 1) {
-      const head = await ahead;
+      const body = await ahead;
       ahead = undefined;
-      const sealed = await readSealed(head.body, lengthOf(index));
+      const sealed = await readSealed(body, lengthOf(index));
       if (index + 1 < chunks) ahead = request(index + 1);
       const place = { fileId: attachment.fileId, index, last: index === chunks - 1 };
       const plain = await openChunk(opening, place, sealed).catch(() => Promise.reject(new BadFile()));
