@@ -9,11 +9,15 @@ const account = vi.hoisted(() => ({
   mine: {} as BadgeSettings,
   saved: [] as BadgeSettings[],
   failSave: false,
+  reads: 0,
   listeners: new Set<() => void>(),
 }));
 
 vi.mock("../session/account-limits", () => ({
-  loadAccountInfo: async () => ({ values: {}, mine: account.mine, badges: {} }),
+  loadAccountInfo: async () => {
+    account.reads += 1;
+    return { values: {}, mine: account.mine, badges: {} };
+  },
   onAccountInfoChange: (listener: () => void) => {
     account.listeners.add(listener);
     return () => account.listeners.delete(listener);
@@ -30,6 +34,7 @@ beforeEach(() => {
   account.mine = {};
   account.saved = [];
   account.failSave = false;
+  account.reads = 0;
   localStorage.clear();
 });
 
@@ -42,6 +47,9 @@ describe("emoji status dialog", () => {
     expect(screen.getByRole("dialog", { name: "Emoji status" })).toBeTruthy();
     expect(document.activeElement?.tagName).toBe("INPUT");
     await waitFor(() => expect(document.querySelector(".tw-emoji-body .tw-emoji-item")).not.toBeNull());
+    // A pick counts once the account's settings are read, which may come after the grid.
+    await waitFor(() => expect(account.reads).toBeGreaterThan(0));
+    await act(async () => undefined);
     account.failSave = true;
     await act(async () => pickFirstSymbol());
     expect(screen.getByRole("alert").textContent).toBe("Couldn’t save. Try again.");
