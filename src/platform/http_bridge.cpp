@@ -54,13 +54,31 @@ bool body_is_empty(SoupMessage* message, const std::string& method) {
            soup_message_headers_get_content_length(headers) == 0;
 }
 
-// Finishes a response body nobody needs to read, which hands its connection back to the session.
+// "got-headers": libsoup reads no body of a 204 or 304 or of an answer to HEAD, yet takes one that
+// gives no length for a body ending with the connection when it decides on keeping the connection,
+// and closes it. Such an answer is declared bodiless, so that its connection stays for the next request.
+void keep_bodiless_connection(SoupMessage* message, gpointer) {
+    guint status = soup_message_get_status(message);
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    bool bodiless = status == 204 || status == 304 || soup_message_get_method(message) == SOUP_METHOD_HEAD;
+    if (bodiless && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_EOF)
+        soup_message_headers_set_encoding(headers, SOUP_ENCODING_NONE);
+}
+
+// Finishes a response body nobody needs to read, which hands its connection back to the session:
+// read to its end first, since a body closed unread leaves the connection unfit for another request.
 void finish_body(GObjectPtr<GInputStream> stream) {
-    g_input_stream_close_async(
-        stream.release(), G_PRIORITY_DEFAULT, nullptr,
+    g_input_stream_skip_async(
+        stream.release(), 1, G_PRIORITY_DEFAULT, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer) {
-            g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-            g_object_unref(source);
+            g_input_stream_skip_finish(G_INPUT_STREAM(source), result, nullptr);
+            g_input_stream_close_async(
+                G_INPUT_STREAM(source), G_PRIORITY_DEFAULT, nullptr,
+                [](GObject* source, GAsyncResult* result, gpointer) {
+                    g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+                    g_object_unref(source);
+                },
+                nullptr);
         },
         nullptr);
 }
@@ -229,6 +247,7 @@ class FetchRequest final : public Resource, public std::enable_shared_from_this<
             soup_message_headers_append(request_headers, name.c_str(), value.c_str());
         if (body_)
             soup_message_set_request_body_from_bytes(message_.get(), nullptr, body_.get());
+        g_signal_connect(message_.get(), "got-headers", G_CALLBACK(keep_bodiless_connection), nullptr);
         session_->trust.watch(message_.get());
         soup_session_send_async(session_->soup.get(), message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
                                 &FetchRequest::on_sent, new Holder<FetchRequest>{shared_from_this()});

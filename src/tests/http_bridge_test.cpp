@@ -402,6 +402,45 @@ TEST_F(HttpBridgeTest, RequestsOfEveryMethodTakeAnIdleConnection) {
     EXPECT_EQ(client_ports.size(), 1u);
 }
 
+// An answer that can have no body (204, 304, an answer to HEAD) and gives no length keeps its
+// connection: read as a body ending with the connection, it would cost a TLS handshake a request.
+TEST_F(HttpBridgeTest, BodilessAnswersWithoutALengthKeepTheirConnection) {
+    // As most servers answer them: no length, and the connection kept (libsoup's own server takes
+    // the headers without a length for a body ending with the connection too, unless told after
+    // writing them).
+    auto bodiless = +[](SoupServerMessage* message) {
+        soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                          SOUP_ENCODING_NONE);
+    };
+    for (auto [path, status] : {std::pair{"/no-content", 204}, std::pair{"/unchanged", 304}}) {
+        server.on(path, [status, bodiless](SoupServerMessage* message) {
+            soup_server_message_set_status(message, status, nullptr);
+            bodiless(message);
+            g_signal_connect(message, "wrote-headers", G_CALLBACK(bodiless), nullptr);
+        });
+    }
+    std::set<guint16> client_ports;
+    gulong handler = g_signal_connect(
+        server.get(), "request-read",
+        G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer ports) {
+            auto* address = G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(message));
+            static_cast<std::set<guint16>*>(ports)->insert(g_inet_socket_address_get_port(address));
+        }),
+        &client_ports);
+    for (const char* path : {"/no-content", "/unchanged", "/no-content", "/unchanged"}) {
+        for (const char* method : {"PUT", "GET"}) {
+            SCOPED_TRACE(std::string(method) + " " + path);
+            auto head =
+                request(method, server.url(path), method == std::string("PUT") ? pattern(300) : Bytes{});
+            ASSERT_FALSE(head->error) << *head->error;
+            EXPECT_TRUE(read_all(head->value["rid"]).empty());
+            spin_for(5ms);
+        }
+    }
+    g_signal_handler_disconnect(server.get(), handler);
+    EXPECT_EQ(client_ports.size(), 1u);
+}
+
 // A host that closes a kept-alive connection on a request without answering it: the request is
 // sent once more on a new connection. Closed so on a connection that never answered, it fails.
 TEST_F(HttpBridgeTest, ARequestDroppedOnAKeptAliveConnectionIsSentOnceMore) {
