@@ -4,6 +4,7 @@
 //   bridge_transfer put|get API_BASE CA_PEM ACCESS_TOKEN FILE_ID CHUNKS LAST_CHUNK_BYTES
 #include "platform/http_bridge.h"
 #include "platform/resources.h"
+#include "recorded_answer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace velmor::platform;
+using velmor::platform::testing::Answer;
 
 constexpr std::size_t kChunkBytes = 4'194'304;
 constexpr DocumentId kDocument = 1;
@@ -27,28 +29,6 @@ std::string read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-struct Answer : Reply::Sink {
-    bool answered = false;
-    Json value;
-    Bytes data;
-    bool done = false;
-    std::optional<std::string> error;
-
-    void resolve(Json v) override {
-        answered = true;
-        value = std::move(v);
-    }
-    void resolve_binary(Bytes d, bool finished) override {
-        answered = true;
-        data = std::move(d);
-        done = finished;
-    }
-    void reject(std::string text) override {
-        answered = true;
-        error = std::move(text);
-    }
-};
 
 class BridgeClient {
   public:

@@ -5,6 +5,7 @@
 #include "main_loop_test_support.h"
 #include "platform/gobject_ptr.h"
 #include "platform/ipc.h"
+#include "recorded_answer.h"
 
 #include <chrono>
 #include <fstream>
@@ -26,29 +27,6 @@ inline std::string read_file(const char* path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// The answer a call got.
-struct Answer : Reply::Sink {
-    bool answered = false;
-    Json value;
-    Bytes data;
-    bool done = false;
-    std::optional<std::string> error;
-
-    void resolve(Json v) override {
-        answered = true;
-        value = std::move(v);
-    }
-    void resolve_binary(Bytes d, bool finished) override {
-        answered = true;
-        data = std::move(d);
-        done = finished;
-    }
-    void reject(std::string text) override {
-        answered = true;
-        error = std::move(text);
-    }
-};
 
 // Has the service listen on 127.0.0.1 at a free port; the port.
 inline int listen_on_loopback(GSocketService* service) {

@@ -92,6 +92,9 @@ class HttpBridgeTest : public ::testing::Test {
                              test.requests.push_back(g_uri_get_host(soup_server_message_get_uri(message)) +
                                                      std::string(" ") +
                                                      g_uri_get_path(soup_server_message_get_uri(message)));
+                             auto* address =
+                                 G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(message));
+                             test.client_ports.insert(g_inet_socket_address_get_port(address));
                          }),
                          this);
     }
@@ -152,6 +155,8 @@ class HttpBridgeTest : public ::testing::Test {
     std::filesystem::path dir;
     std::vector<GObjectPtr<SoupServerMessage>> held;
     std::vector<std::string> requests;
+    // The client ports the server's requests came from: one per connection.
+    std::set<guint16> client_ports;
 };
 
 TEST_F(HttpBridgeTest, StreamsASeveralMebibyteDownload) {
@@ -382,14 +387,6 @@ TEST_F(HttpBridgeTest, TwoUnansweredRequestsDoNotHoldUpAThird) {
 
 // One request after another rides one kept-alive connection, whatever its method.
 TEST_F(HttpBridgeTest, RequestsOfEveryMethodTakeAnIdleConnection) {
-    std::set<guint16> client_ports;
-    gulong handler = g_signal_connect(
-        server.get(), "request-read",
-        G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer ports) {
-            auto* address = G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(message));
-            static_cast<std::set<guint16>*>(ports)->insert(g_inet_socket_address_get_port(address));
-        }),
-        &client_ports);
     for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE", "POST", "POST"}) {
         SCOPED_TRACE(method);
         bool with_body = method != std::string("GET") && method != std::string("DELETE");
@@ -398,7 +395,6 @@ TEST_F(HttpBridgeTest, RequestsOfEveryMethodTakeAnIdleConnection) {
         Bytes reply = read_all(head->value["rid"]);
         EXPECT_EQ(Json::parse(std::string(reply.begin(), reply.end()))["method"], method);
     }
-    g_signal_handler_disconnect(server.get(), handler);
     EXPECT_EQ(client_ports.size(), 1u);
 }
 
@@ -419,14 +415,6 @@ TEST_F(HttpBridgeTest, BodilessAnswersWithoutALengthKeepTheirConnection) {
             g_signal_connect(message, "wrote-headers", G_CALLBACK(bodiless), nullptr);
         });
     }
-    std::set<guint16> client_ports;
-    gulong handler = g_signal_connect(
-        server.get(), "request-read",
-        G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer ports) {
-            auto* address = G_INET_SOCKET_ADDRESS(soup_server_message_get_remote_address(message));
-            static_cast<std::set<guint16>*>(ports)->insert(g_inet_socket_address_get_port(address));
-        }),
-        &client_ports);
     for (const char* path : {"/no-content", "/unchanged", "/no-content", "/unchanged"}) {
         for (const char* method : {"PUT", "GET"}) {
             SCOPED_TRACE(std::string(method) + " " + path);
@@ -437,7 +425,6 @@ TEST_F(HttpBridgeTest, BodilessAnswersWithoutALengthKeepTheirConnection) {
             spin_for(5ms);
         }
     }
-    g_signal_handler_disconnect(server.get(), handler);
     EXPECT_EQ(client_ports.size(), 1u);
 }
 
