@@ -44,10 +44,14 @@ std::string uri_text(GUri* uri) {
     return out;
 }
 
+// Answers that carry no body whatever their head says.
+bool never_has_body(guint status, bool answers_head) {
+    return answers_head || status == 204 || status == 304;
+}
+
 // Whether the response can carry no body bytes: the page may then never read it.
 bool body_is_empty(SoupMessage* message, const std::string& method) {
-    guint status = soup_message_get_status(message);
-    if (method == "HEAD" || status == 204 || status == 304)
+    if (never_has_body(soup_message_get_status(message), method == "HEAD"))
         return true;
     SoupMessageHeaders* headers = soup_message_get_response_headers(message);
     return soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
@@ -58,9 +62,9 @@ bool body_is_empty(SoupMessage* message, const std::string& method) {
 // gives no length for a body ending with the connection when it decides on keeping the connection,
 // and closes it. Such an answer is declared bodiless, so that its connection stays for the next request.
 void keep_bodiless_connection(SoupMessage* message, gpointer) {
-    guint status = soup_message_get_status(message);
     SoupMessageHeaders* headers = soup_message_get_response_headers(message);
-    bool bodiless = status == 204 || status == 304 || soup_message_get_method(message) == SOUP_METHOD_HEAD;
+    bool bodiless = never_has_body(soup_message_get_status(message),
+                                   soup_message_get_method(message) == SOUP_METHOD_HEAD);
     if (bodiless && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_EOF)
         soup_message_headers_set_encoding(headers, SOUP_ENCODING_NONE);
 }

@@ -404,14 +404,14 @@ TEST_F(HttpBridgeTest, BodilessAnswersWithoutALengthKeepTheirConnection) {
     // As most servers answer them: no length, and the connection kept (libsoup's own server takes
     // the headers without a length for a body ending with the connection too, unless told after
     // writing them).
-    auto bodiless = +[](SoupServerMessage* message) {
+    auto bodiless = +[](SoupServerMessage* message, gpointer) {
         soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
                                           SOUP_ENCODING_NONE);
     };
     for (auto [path, status] : {std::pair{"/no-content", 204}, std::pair{"/unchanged", 304}}) {
         server.on(path, [status, bodiless](SoupServerMessage* message) {
             soup_server_message_set_status(message, status, nullptr);
-            bodiless(message);
+            bodiless(message, nullptr);
             g_signal_connect(message, "wrote-headers", G_CALLBACK(bodiless), nullptr);
         });
     }
