@@ -27,6 +27,9 @@ end_session() {
 trap end_session EXIT
 export HOME=$base/home XDG_CONFIG_HOME=$base/home/.config XDG_DATA_HOME=$base/home/.local/share
 export XDG_CACHE_HOME=$base/home/.cache XDG_RUNTIME_DIR=$base/runtime
+# The session has no accessibility bus: GTK's bridge would have the bus start one on first use,
+# and a registry that cannot reach it holds the starting program's calls for minutes.
+export NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 0700 "$XDG_RUNTIME_DIR"
 

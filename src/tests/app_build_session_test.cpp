@@ -87,6 +87,9 @@ TEST(AppRun, SetupRunsOnceAndWorkerResultsReachTheMainThread) {
 }
 
 TEST(AppRun, ASetupErrorStopsTheProcess) {
+    // The toolkit's bus and accessibility threads run by now; a child forked beside them can
+    // inherit a lock one of them holds, so the child starts the test program afresh instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             AppBuilder builder;
