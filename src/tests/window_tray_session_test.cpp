@@ -57,7 +57,7 @@ class Program {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
-        char** env = g_environ_setenv(g_get_environ(), "NO_AT_BRIDGE", "1", TRUE);
+        char** env = g_get_environ();
         if (!probe.empty()) {
             probe_path_ = (std::filesystem::path(g_get_user_runtime_dir()) / "probe.js").string();
             g_file_set_contents(probe_path_.c_str(), probe.c_str(), -1, nullptr);

@@ -128,7 +128,7 @@ let receiver;
 const { shots, reported, stop } = followProbe({ service, reports, context: () => receiver.output.slice(-3000) });
 try {
   await service.control("POST", "/test/pow", { difficulty: 8 });
-  receiver = startProgram({ probeScript, args: ["--hidden"], env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+  receiver = startProgram({ probeScript, args: ["--hidden"], onReport: (report) => reports.push(report) });
   await reported("ready");
   await within(15000, "the first badge update", async () => badge.counts().length > 0);
   check(badge.counts().at(-1) === 0, "the chats page starts with the launcher badge at 0", badge.counts());

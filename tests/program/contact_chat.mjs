@@ -48,7 +48,7 @@ export async function runContactChat({ probeScript, page, greeting }, talk) {
   const probing = followProbe({ service, reports, context: () => `${bea.output.slice(-4000)}\n${peer?.output().slice(-2000) ?? ""}` });
   try {
     await service.control("POST", "/test/pow", { difficulty: 8 });
-    bea = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+    bea = startProgram({ probeScript, onReport: (report) => reports.push(report) });
     await probing.reported("named");
     await probing.step("chats");
 

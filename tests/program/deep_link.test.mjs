@@ -38,7 +38,6 @@ class Running {
         this.started = startProgram({
             probeScript,
             args,
-            env: { NO_AT_BRIDGE: "1" },
             onReport: (report) => this.reports.push(report),
         });
         this.child = this.started.child;
@@ -67,7 +66,7 @@ class Running {
 
 // A later launch: it must hand over and end by itself.
 async function laterLaunch(args) {
-    const child = spawn(program, args, { env: { ...process.env, NO_AT_BRIDGE: "1" }, stdio: "ignore" });
+    const child = spawn(program, args, { stdio: "ignore" });
     const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
     const code = await new Promise((resolve) => child.on("exit", (exitCode) => resolve(exitCode)));
     clearTimeout(timer);

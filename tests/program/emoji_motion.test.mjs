@@ -77,7 +77,7 @@ async function distinctPictures(name) {
 // Runs the program until the page shows the emoji, photographs it and samples the covered display.
 async function shown(name, { reduceMotion = false } = {}) {
     const reports = [];
-    const started = startProgram({ probeScript: probeScript(reduceMotion), env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+    const started = startProgram({ probeScript: probeScript(reduceMotion), onReport: (report) => reports.push(report) });
     try {
         const report = await within(120000, `the ${name} image`, async () => reports.find((candidate) => candidate.value?.stage === "shown" || candidate.error));
         if (!report.value) return { error: report.error, pictures: 0 };

@@ -105,7 +105,7 @@ export function within(ms, what, find) {
 
 // A later launch of the program with the arguments: it hands them to the running one and ends by itself.
 export async function laterLaunch(args) {
-    const child = spawn(program, args, { env: { ...process.env, NO_AT_BRIDGE: "1" }, stdio: "ignore" });
+    const child = spawn(program, args, { stdio: "ignore" });
     const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
     const code = await new Promise((resolve) => child.on("exit", (exitCode) => resolve(exitCode)));
     clearTimeout(timer);

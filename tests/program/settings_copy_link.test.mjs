@@ -42,7 +42,7 @@ let started;
 const { step, reported, stop } = followProbe({ service, reports, context: () => started?.output.slice(-4000) ?? "" });
 try {
     await service.control("POST", "/test/pow", { difficulty: 8 });
-    started = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+    started = startProgram({ probeScript, onReport: (report) => reports.push(report) });
     const ready = await reported("ready");
     check(ready.link.endsWith(`/@${USERNAME}`), "the account pane shows the profile link", ready);
     const before = await clipboardText();

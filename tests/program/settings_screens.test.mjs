@@ -77,7 +77,7 @@ let started;
 const { shots, reported, stop } = followProbe({ service, reports, context: () => started?.output.slice(-4000) ?? "" });
 try {
     await service.control("POST", "/test/pow", { difficulty: 8 });
-    started = startProgram({ probeScript, env: { NO_AT_BRIDGE: "1" }, onReport: (report) => reports.push(report) });
+    started = startProgram({ probeScript, onReport: (report) => reports.push(report) });
     await reported("named");
     for (const [at, [lang]] of LOOKS.entries()) {
         const seen = await reported(`look-${at}`);
